@@ -1,0 +1,64 @@
+# Build settings: the values a deployment chooses. The development preset generates its own
+# CA, server certificate and signing keys inside the build tree; a release build must name all.
+set(QUILLMERE_SERVICE_ORIGIN "" CACHE STRING "Game service origin, https://host[:port]")
+set(QUILLMERE_SIGNIN_ORIGIN "" CACHE STRING "Sign-in web site origin, https://host[:port]")
+set(QUILLMERE_TRUST_ROOT "" CACHE FILEPATH "PEM file of the one trusted CA certificate")
+set(QUILLMERE_RELEASE_KEY "" CACHE STRING "Ed25519 release public key, 64 hex digits")
+set(QUILLMERE_CODE_SIGNING_KEY "" CACHE STRING "Ed25519 bundle-signing public key, 64 hex digits")
+set(QUILLMERE_LAUNCHER_BUNDLE_ID "" CACHE STRING "Launcher bundle identifier")
+set(QUILLMERE_GAME_BUNDLE_ID "" CACHE STRING "Game bundle identifier")
+set(QUILLMERE_BROWSER_COMMAND "" CACHE STRING "Program that opens a URL in the browser")
+set(QUILLMERE_LAUNCHER_BUILD "16" CACHE STRING "Launcher build number (other values only for hand-off tests)")
+set(QUILLMERE_DEV_PORT "47810" CACHE STRING "Port of the development game service")
+
+set(DEV_KEYS_DIR ${CMAKE_BINARY_DIR}/dev-keys)
+if(QUILLMERE_DEV_KEYS)
+  include(${CMAKE_CURRENT_LIST_DIR}/dev_keys.cmake)
+  foreach(pair
+      "SERVICE_ORIGIN=https://127.0.0.1:${QUILLMERE_DEV_PORT}"
+      "SIGNIN_ORIGIN=https://127.0.0.1:${QUILLMERE_DEV_PORT}"
+      "TRUST_ROOT=${DEV_KEYS_DIR}/ca.pem"
+      "RELEASE_KEY=${DEV_RELEASE_PUBLIC}"
+      "CODE_SIGNING_KEY=${DEV_BUNDLE_PUBLIC}"
+      "LAUNCHER_BUNDLE_ID=com.quillmere.launcher"
+      "GAME_BUNDLE_ID=com.quillmere.game"
+      "BROWSER_COMMAND=xdg-open")
+    string(FIND "${pair}" "=" eq)
+    string(SUBSTRING "${pair}" 0 ${eq} key)
+    math(EXPR start "${eq} + 1")
+    string(SUBSTRING "${pair}" ${start} -1 value)
+    if("${QUILLMERE_${key}}" STREQUAL "")
+      set(QUILLMERE_${key} "${value}")
+    endif()
+  endforeach()
+endif()
+
+foreach(key SERVICE_ORIGIN SIGNIN_ORIGIN TRUST_ROOT RELEASE_KEY CODE_SIGNING_KEY LAUNCHER_BUNDLE_ID GAME_BUNDLE_ID BROWSER_COMMAND)
+  if("${QUILLMERE_${key}}" STREQUAL "")
+    message(FATAL_ERROR "Build setting QUILLMERE_${key} is not set (a release build must give every setting)")
+  endif()
+endforeach()
+foreach(key RELEASE_KEY CODE_SIGNING_KEY)
+  if(NOT QUILLMERE_${key} MATCHES "^[0-9a-fA-F]+$")
+    message(FATAL_ERROR "QUILLMERE_${key} must be 64 hexadecimal digits")
+  endif()
+  string(LENGTH "${QUILLMERE_${key}}" len)
+  if(NOT len EQUAL 64)
+    message(FATAL_ERROR "QUILLMERE_${key} must be 64 hexadecimal digits")
+  endif()
+endforeach()
+if(NOT QUILLMERE_SERVICE_ORIGIN MATCHES "^https://[^/]+$" OR NOT QUILLMERE_SIGNIN_ORIGIN MATCHES "^https://[^/]+$")
+  message(FATAL_ERROR "Origins must be https://host[:port] without a path")
+endif()
+if(NOT EXISTS "${QUILLMERE_TRUST_ROOT}")
+  message(FATAL_ERROR "QUILLMERE_TRUST_ROOT ${QUILLMERE_TRUST_ROOT} does not exist")
+endif()
+file(READ "${QUILLMERE_TRUST_ROOT}" QUILLMERE_TRUST_ROOT_PEM)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QUILLMERE_TRUST_ROOT}")
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.inc.in ${GENERATED_DIR}/build_settings.inc @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/dev_paths.hpp.in ${GENERATED_DIR}/dev_paths.hpp @ONLY)
+
+# The settings are compiled in one small library so that a change rebuilds only it.
+add_library(q_settings STATIC ${CMAKE_CURRENT_LIST_DIR}/../platform/settings_build.cc)
+target_include_directories(q_settings PUBLIC ${CMAKE_SOURCE_DIR} ${GENERATED_DIR})

@@ -1,0 +1,54 @@
+#pragma once
+// Every sentence the player can read, in one place. Operations return these pointers unchanged;
+// nothing formats an error.
+
+namespace texts {
+
+// Errors shown as the notice line.
+inline constexpr const char* check_permissions = "Check permissions and free space.";
+inline constexpr const char* verification_failed = "Release verification failed.";
+inline constexpr const char* update_unreachable = "Cannot reach the update service.";
+inline constexpr const char* session_expired_sign_in = "Session expired. Sign in again.";
+inline constexpr const char* release_unavailable = "Release unavailable. Try again.";
+inline constexpr const char* download_interrupted = "Download interrupted. Try again.";
+inline constexpr const char* app_update_pending = "App update pending. Check Applications permissions.";
+inline constexpr const char* game_folder_in_use = "Game folder already in use.";
+inline constexpr const char* could_not_start = "Could not start the update.";
+inline constexpr const char* could_not_transfer = "Could not transfer the session.";
+inline constexpr const char* session_expired_log_in = "Session expired. Please log in.";
+
+// Sign-in.
+inline constexpr const char* no_local_port = "Cannot open a local sign-in port.";
+inline constexpr const char* signin_unreachable = "Cannot reach the sign-in service.";
+inline constexpr const char* unable_to_start_signin = "Unable to start sign-in.";
+inline constexpr const char* no_browser = "Could not open your web browser.";
+inline constexpr const char* signin_timed_out = "Sign-in timed out. Try again.";
+inline constexpr const char* signin_cancelled = "Sign-in cancelled.";
+inline constexpr const char* signin_expired = "Sign-in expired. Please try again.";
+inline constexpr const char* too_many_attempts = "Too many attempts. Wait a minute.";
+inline constexpr const char* signin_unavailable = "Sign-in service unavailable.";
+inline constexpr const char* log_out_in_browser = "Log out in your browser too.";
+
+// The loopback answer pages.
+inline constexpr const char* page_invalid_request = "Invalid sign-in request.";
+inline constexpr const char* page_signin_failed = "Sign-in failed. Try again from the launcher.";
+inline constexpr const char* page_signed_in = "You're signed in. Return to the launcher and close this tab.";
+
+// Progress labels.
+inline constexpr const char* label_signing_in = "Signing in";
+inline constexpr const char* label_finish_in_browser = "Finish in browser (Esc to cancel)";
+inline constexpr const char* label_cancelling = "Cancelling sign-in";
+inline constexpr const char* label_logging_out = "Logging out";
+inline constexpr const char* label_checking_updates = "Checking for updates";
+inline constexpr const char* label_installing_launcher = "Installing Quillmere Launcher";
+inline constexpr const char* label_restarting = "Restarting launcher";
+inline constexpr const char* label_verifying_game = "Verifying game files";
+inline constexpr const char* label_updating_launcher = "Updating launcher";
+inline constexpr const char* label_downloading_quillmere = "Downloading Quillmere";
+inline constexpr const char* label_downloading_launcher_app = "Downloading launcher app";
+inline constexpr const char* label_installing_launcher_app = "Installing launcher app";
+inline constexpr const char* label_downloading_game = "Downloading game";
+
+// Screen texts (buttons, headings, world status) follow below.
+
+}  // namespace texts
