@@ -1,0 +1,65 @@
+#pragma once
+// HTTPS client for the game service: one pinned CA, https only, no redirects, 4xx/5xx returned as
+// responses, whole-call and connect time limits, streaming body reads.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/result.hpp"
+#include "platform/settings.hpp"
+
+namespace net {
+
+struct Request {
+  std::string method = "GET";  // "GET" or "POST"
+  std::string url;             // absolute; any scheme but https fails before connecting
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;            // sent for POST (may be empty)
+  // Replaces the 120-second whole-call limit for this request.
+  std::optional<std::chrono::milliseconds> timeout;
+};
+
+enum class Failure {
+  NoResponse,  // DNS, connect, TLS, time limit or refused scheme before a status line
+  ReadError,   // the status was received, then the body could not be read to its end
+  Stopped,     // the body sink asked to stop
+};
+
+// Receives the response status once, then the body in chunks of at most 65,536 bytes as they
+// arrive. Returning false stops the transfer (perform then fails with Stopped).
+struct BodySink {
+  std::function<bool(long status)> on_status;
+  std::function<bool(std::span<const std::uint8_t> chunk)> on_chunk;
+};
+
+class ServiceClient {
+ public:
+  // "Release verification failed." when the trust root is not one PEM certificate.
+  static Result<ServiceClient> create(const Settings& settings);
+
+  const std::string& service_origin() const;
+
+  // Runs one request to its end. The status of any answer (including 3xx, 4xx, 5xx) is a result.
+  std::expected<long, Failure> perform(const Request& request, const BodySink& sink) const;
+
+  // Convenience: the whole body, read until the stream ends or more than `cap` bytes arrived
+  // (then Stopped, after exactly cap + 1 bytes were taken).
+  struct Answer {
+    long status = 0;
+    std::string body;
+  };
+  std::expected<Answer, Failure> fetch(const Request& request, std::size_t cap) const;
+
+ private:
+  struct Shared;
+  std::shared_ptr<const Shared> shared_;
+};
+
+}  // namespace net
