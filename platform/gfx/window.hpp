@@ -1,0 +1,36 @@
+#pragma once
+// The window and its frame loop.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/gfx/image.hpp"
+
+namespace gfx {
+
+struct WindowConfig {
+  std::string title;
+  int width = 800;   // logical points
+  int height = 600;  // logical points
+  bool high_dpi = false;
+  int sample_count = 1;  // multisampling of the window; falls back to 1 when refused
+  bool fullscreen = false;
+  bool resizable = false;
+  std::optional<Icon> icon;
+  bool vsync = true;
+};
+
+// Called once per frame; returns false to end the loop.
+using FrameTask = std::function<bool()>;
+
+// Opens the window with an OpenGL ES 3 context and calls the task once per frame until it returns
+// false or the window is closed; then destroys the task, closes the window and returns true.
+// Returns false at once when no window or context can be created. Main thread only; one window.
+bool run(const WindowConfig& config, FrameTask task);
+
+// Replaces the window's icon (the largest image is used).
+void set_window_icon(const Image& image);
+// Raises the window and takes the input focus from other applications.
+void raise_window();
+
+}  // namespace gfx

@@ -1,0 +1,15 @@
+#pragma once
+// A layout places design units in the window: design point (u, v) is window pixel
+// (round(x) + scale u, round(y) + scale v), y down.
+namespace front {
+
+struct Layout {
+  float x = 0;
+  float y = 0;
+  float scale = 1;  // window pixels per design unit
+
+  // Makes the layout's design units the current 2-D camera (for the current screen size).
+  void apply() const;
+};
+
+}  // namespace front
