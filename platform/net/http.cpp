@@ -1,0 +1,234 @@
+// The HTTPS client on libcurl. Every easy handle gets the same fixed configuration; copies of a
+// ServiceClient share one CURLSH (connections, TLS sessions, DNS) guarded by mutexes.
+#include "platform/net/http.hpp"
+
+#include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+#include "texts.hpp"
+
+namespace net {
+
+namespace {
+
+constexpr long whole_call_ms = 120'000;
+constexpr long connect_ms = 8'000;
+constexpr std::size_t read_buffer = 65'536;
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// True when the text holds exactly one PEM certificate and nothing else that PEM could read.
+bool one_pem_certificate(const std::string& pem) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  if (!bio) return false;
+  X509* first = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+  bool ok = first != nullptr;
+  if (ok) {
+    X509* second = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    if (second) {
+      ok = false;
+      X509_free(second);
+    }
+  }
+  X509_free(first);
+  BIO_free(bio);
+  return ok;
+}
+
+bool is_https(const std::string& url) {
+  constexpr std::string_view scheme = "https://";
+  if (url.size() < scheme.size()) return false;
+  return std::equal(scheme.begin(), scheme.end(), url.begin(),
+                    [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+}
+
+}  // namespace
+
+struct ServiceClient::Shared {
+  std::string origin;
+  std::string trust_root;
+  CURLSH* share = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+
+  Shared(const Settings& settings) : origin(settings.service_origin), trust_root(settings.trust_root) {}
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+  ~Shared() {
+    if (share) curl_share_cleanup(share);
+  }
+
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<Shared*>(self)->locks[data].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Shared*>(self)->locks[data].unlock(); }
+};
+
+Result<ServiceClient> ServiceClient::create(const Settings& settings) {
+  if (!one_pem_certificate(settings.trust_root)) return fail(texts::verification_failed);
+  init_curl_once();
+  auto shared = std::make_shared<Shared>(settings);
+  shared->share = curl_share_init();
+  if (!shared->share) return fail(texts::verification_failed);
+  curl_share_setopt(shared->share, CURLSHOPT_LOCKFUNC, &Shared::lock);
+  curl_share_setopt(shared->share, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
+  curl_share_setopt(shared->share, CURLSHOPT_USERDATA, shared.get());
+  curl_share_setopt(shared->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+  curl_share_setopt(shared->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  curl_share_setopt(shared->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  ServiceClient client;
+  client.shared_ = std::move(shared);
+  return client;
+}
+
+const std::string& ServiceClient::service_origin() const { return shared_->origin; }
+
+namespace {
+
+// State of one transfer, seen by the libcurl callbacks.
+struct Transfer {
+  CURL* easy;
+  const BodySink& sink;
+  bool status_sent = false;
+  bool stopped = false;
+
+  bool report_status() {
+    if (status_sent) return true;
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    if (code < 200) return true;  // interim 1xx answers are not the response
+    status_sent = true;
+    if (sink.on_status && !sink.on_status(code)) {
+      stopped = true;
+      return false;
+    }
+    return true;
+  }
+
+  static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    std::size_t n = size * count;
+    bool blank = (n == 2 && data[0] == '\r' && data[1] == '\n') || (n == 1 && data[0] == '\n');
+    if (blank && !t->report_status()) return 0;
+    return n;
+  }
+
+  static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    std::size_t n = size * count;
+    if (!t->report_status()) return 0;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    for (std::size_t at = 0; at < n; at += read_buffer) {
+      std::size_t len = std::min(read_buffer, n - at);
+      if (t->sink.on_chunk && !t->sink.on_chunk({bytes + at, len})) {
+        t->stopped = true;
+        return 0;
+      }
+    }
+    return n;
+  }
+};
+
+struct EasyHandle {
+  CURL* easy = curl_easy_init();
+  curl_slist* headers = nullptr;
+  ~EasyHandle() {
+    curl_slist_free_all(headers);
+    if (easy) curl_easy_cleanup(easy);
+  }
+};
+
+}  // namespace
+
+std::expected<long, Failure> ServiceClient::perform(const Request& request, const BodySink& sink) const {
+  // Refused before libcurl sees it, so nothing is resolved or connected.
+  if (!is_https(request.url)) return std::unexpected(Failure::NoResponse);
+  EasyHandle h;
+  if (!h.easy) return std::unexpected(Failure::NoResponse);
+  CURL* e = h.easy;
+  Transfer transfer{e, sink};
+
+  curl_blob ca{const_cast<char*>(shared_->trust_root.data()), shared_->trust_root.size(), CURL_BLOB_COPY};
+  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 0L);
+  curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &ca);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  // No proxy from the environment: the launcher reads no variable but HOME.
+  curl_easy_setopt(e, CURLOPT_PROXY, "");
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_SHARE, shared_->share);
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(read_buffer));
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connect_ms);
+  long limit = request.timeout ? static_cast<long>(request.timeout->count()) : whole_call_ms;
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limit);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+
+  for (const auto& [name, value] : request.headers) {
+    std::string line = name + ": " + value;
+    curl_slist* next = curl_slist_append(h.headers, line.c_str());
+    if (!next) return std::unexpected(Failure::NoResponse);
+    h.headers = next;
+  }
+  if (request.method == "POST") {
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
+    // An empty Expect keeps small bodies in one round trip.
+    curl_slist* next = curl_slist_append(h.headers, "Expect:");
+    if (next) h.headers = next;
+  } else if (request.method != "GET") {
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, h.headers);
+
+  CURLcode rc = curl_easy_perform(e);
+  if (transfer.stopped) return std::unexpected(Failure::Stopped);
+  long code = 0;
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
+  if (rc != CURLE_OK) {
+    if (code < 200) return std::unexpected(Failure::NoResponse);
+    // The status line arrived; let the caller classify it before it learns the body broke.
+    if (!transfer.report_status()) return std::unexpected(Failure::Stopped);
+    return std::unexpected(Failure::ReadError);
+  }
+  if (code < 200) return std::unexpected(Failure::NoResponse);
+  if (!transfer.report_status()) return std::unexpected(Failure::Stopped);
+  return code;
+}
+
+std::expected<ServiceClient::Answer, Failure> ServiceClient::fetch(const Request& request, std::size_t cap) const {
+  Answer answer;
+  BodySink sink;
+  sink.on_status = [&](long status) {
+    answer.status = status;
+    return true;
+  };
+  sink.on_chunk = [&](std::span<const std::uint8_t> chunk) {
+    std::size_t room = cap + 1 - answer.body.size();
+    std::size_t take = std::min(room, chunk.size());
+    answer.body.append(reinterpret_cast<const char*>(chunk.data()), take);
+    return answer.body.size() <= cap;
+  };
+  auto result = perform(request, sink);
+  if (!result) return std::unexpected(result.error());
+  answer.status = *result;
+  return answer;
+}
+
+}  // namespace net
