@@ -49,6 +49,23 @@ inline constexpr const char* label_downloading_launcher_app = "Downloading launc
 inline constexpr const char* label_installing_launcher_app = "Installing launcher app";
 inline constexpr const char* label_downloading_game = "Downloading game";
 
+// Sign-in web site of the development game service (pages in the player's browser).
+inline constexpr const char* site_login_heading = "Sign in to Quillmere";
+inline constexpr const char* site_register_heading = "Create your Quillmere account";
+inline constexpr const char* site_username_label = "User name";
+inline constexpr const char* site_password_label = "Password";
+inline constexpr const char* site_login_button = "Sign in";
+inline constexpr const char* site_register_button = "Create account";
+inline constexpr const char* site_to_register = "New here? Create an account.";
+inline constexpr const char* site_to_login = "Already have an account? Sign in.";
+inline constexpr const char* site_invalid_link = "This sign-in link is not valid. Start again from the launcher.";
+inline constexpr const char* site_wrong_password = "Wrong user name or password.";
+inline constexpr const char* site_bad_username = "Choose a user name of 1 to 20 letters, digits or underscores.";
+inline constexpr const char* site_bad_password = "Choose a password of 8 to 256 characters.";
+inline constexpr const char* site_name_taken = "That user name is taken.";
+inline constexpr const char* site_unavailable = "Sign-in is unavailable right now. Try again later.";
+inline constexpr const char* site_not_found = "There is nothing here.";
+
 // Screen texts (buttons, headings, world status) follow below.
 
 }  // namespace texts
