@@ -1,0 +1,66 @@
+#include "updates/artifact.hpp"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/crypto.hpp"
+#include "texts.hpp"
+#include "updates/atomic_write.hpp"
+#include "updates/client.hpp"
+#include "updates/download.hpp"
+#include "updates/job.hpp"
+
+namespace updates {
+
+Result<std::filesystem::path> root() {
+  const char* home = std::getenv("HOME");
+  if (!home) return fail(texts::check_permissions);
+  return std::filesystem::path(home) / "Library/Application Support" / "Quillmere" / "installed" / "macos-arm64";
+}
+
+std::string sha(std::span<const std::uint8_t> bytes) { return crypto::sha256_hex(bytes); }
+std::string sha(std::string_view bytes) { return crypto::sha256_hex(bytes); }
+
+std::filesystem::path Artifact::path(const std::filesystem::path& root) const { return root / sha256; }
+
+bool Artifact::intact(const std::filesystem::path& file) const {
+  std::error_code ec;
+  auto length = std::filesystem::file_size(file, ec);  // follows symbolic links
+  if (ec || length != size) return false;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  // Hashed in pieces: an installed file can be as large as any artifact.
+  crypto::Sha256 digest;
+  std::vector<char> buffer(1 << 20);
+  std::uint64_t seen = 0;
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    auto n = static_cast<std::size_t>(in.gcount());
+    if (n == 0) break;
+    seen += n;
+    digest.update({reinterpret_cast<const std::uint8_t*>(buffer.data()), n});
+  }
+  if (in.bad() || seen != size) return false;
+  return digest.hex() == sha256;
+}
+
+Result<std::vector<std::uint8_t>> Artifact::download(const net::ServiceClient& client, const std::string& ticket,
+                                                     const Events& events, const char* label) const {
+  ArtifactIntake intake(*this, events, label);
+  auto url = client.service_origin() + "/releases/" + sha256 + ".bin";
+  auto read = get(client, url, ticket, [&](std::span<const std::uint8_t> chunk) { return intake.take(chunk); });
+  if (!read) return fail(read.error());
+  return intake.finish();
+}
+
+Result<std::filesystem::path> Artifact::install(const std::filesystem::path& root, const net::ServiceClient& client,
+                                                const std::string& ticket, const Events& events) const {
+  auto file = path(root);
+  if (intact(file)) return file;
+  auto bytes = download(client, ticket, events, texts::label_updating_launcher);
+  if (!bytes) return fail(bytes.error());
+  if (!atomic_write(file, *bytes, true)) return fail(texts::check_permissions);
+  return file;
+}
+
+}  // namespace updates

@@ -1,0 +1,52 @@
+#pragma once
+// Files of a release on disk: the install root, a file named by its digest, whether it is
+// intact, its download into memory with a size cap and a digest check, and its installation.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/channel.hpp"
+#include "platform/net/http.hpp"
+#include "platform/result.hpp"
+
+namespace updates {
+
+struct Event;  // job.hpp
+using Events = channel::Sender<Event>;
+
+inline constexpr std::uint64_t artifact_limit = 134'217'728;  // 128 MiB
+
+// HOME/Library/Application Support/Quillmere/installed/macos-arm64; "Check permissions and free
+// space." when HOME is not set.
+Result<std::filesystem::path> root();
+
+// 64 lower-case hex digits of SHA-256.
+std::string sha(std::span<const std::uint8_t> bytes);
+std::string sha(std::string_view bytes);
+
+// One file of a release, named by its digest.
+struct Artifact {
+  std::string sha256;  // 64 hex digits as the manifest wrote them
+  std::uint64_t size = 0;
+  bool operator==(const Artifact&) const = default;
+
+  // root joined with the digest text unchanged.
+  std::filesystem::path path(const std::filesystem::path& root) const;
+
+  // Exactly `size` bytes whose digest text equals `sha256` byte for byte; false on any error.
+  bool intact(const std::filesystem::path& file) const;
+
+  // GET origin/releases/<sha256>.bin with the bearer ticket; the bytes once exactly `size` of
+  // them arrived with the right digest. Progress under `label` about every 64 KiB.
+  Result<std::vector<std::uint8_t>> download(const net::ServiceClient& client, const std::string& ticket,
+                                             const Events& events, const char* label) const;
+
+  // The intact file at path(root), downloaded and written executable when it is not there yet.
+  Result<std::filesystem::path> install(const std::filesystem::path& root, const net::ServiceClient& client,
+                                        const std::string& ticket, const Events& events) const;
+};
+
+}  // namespace updates

@@ -1,0 +1,54 @@
+#include "updates/client.hpp"
+
+#include "texts.hpp"
+
+namespace updates {
+
+Result<net::ServiceClient> client(const Settings& settings) { return net::ServiceClient::create(settings); }
+
+std::pair<std::string, std::string> bearer(const std::string& ticket) { return {"Authorization", "Bearer " + ticket}; }
+
+Result<void> get(const net::ServiceClient& client, const std::string& url, const std::string& ticket,
+                 const ChunkReader& reader) {
+  net::Request request;
+  request.url = url;
+  request.headers.push_back(bearer(ticket));
+
+  long status = 0;
+  const char* stopped_with = nullptr;
+  net::BodySink sink;
+  sink.on_status = [&](long s) {
+    status = s;
+    return s == 200;
+  };
+  sink.on_chunk = [&](std::span<const std::uint8_t> chunk) {
+    auto taken = reader(chunk);
+    if (taken) return true;
+    stopped_with = taken.error();
+    return false;
+  };
+
+  auto done = client.perform(request, sink);
+  if (stopped_with) return fail(stopped_with);
+  if (!done && done.error() == net::Failure::NoResponse) return fail(texts::update_unreachable);
+  if (done) status = *done;
+  if (status == 401 || status == 403) return fail(texts::session_expired_sign_in);
+  if (status != 200) return fail(texts::release_unavailable);
+  if (!done) return fail(texts::download_interrupted);
+  return {};
+}
+
+Result<std::string> get(const net::ServiceClient& client, const std::string& url, const std::string& ticket,
+                        std::size_t cap) {
+  std::string body;
+  auto read = get(client, url, ticket, [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+    std::size_t take = std::min(chunk.size(), cap + 1 - body.size());
+    body.append(reinterpret_cast<const char*>(chunk.data()), take);
+    if (body.size() > cap) return fail(texts::verification_failed);
+    return {};
+  });
+  if (!read) return fail(read.error());
+  return body;
+}
+
+}  // namespace updates

@@ -1,0 +1,36 @@
+#pragma once
+// The client of the update service and the reading of its answers: bearer ticket, the status
+// classification shared by the manifest fetch and every download, and body reads with a cap.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "platform/net/http.hpp"
+#include "platform/result.hpp"
+#include "platform/settings.hpp"
+
+namespace updates {
+
+// "Release verification failed." when the trust root is not one PEM certificate.
+Result<net::ServiceClient> client(const Settings& settings);
+
+// {"Authorization", "Bearer " + ticket}
+std::pair<std::string, std::string> bearer(const std::string& ticket);
+
+// Gets each chunk of a 200 body; an error text stops the read with that text.
+using ChunkReader = std::function<Result<void>(std::span<const std::uint8_t>)>;
+
+// GET `url` with the bearer ticket. No answer: "Cannot reach the update service."; 401/403:
+// "Session expired. Sign in again."; any status but 200: "Release unavailable. Try again."; a
+// body that breaks off: "Download interrupted. Try again.".
+Result<void> get(const net::ServiceClient& client, const std::string& url, const std::string& ticket,
+                 const ChunkReader& reader);
+
+// The same GET read whole; more than `cap` bytes (reading stops at cap + 1) is
+// "Release verification failed.".
+Result<std::string> get(const net::ServiceClient& client, const std::string& url, const std::string& ticket,
+                        std::size_t cap);
+
+}  // namespace updates

@@ -1,0 +1,69 @@
+#pragma once
+// The signed release manifest: its records, the signature check, the rollback rule and the cache
+// of accepted manifests in the install root.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/net/http.hpp"
+#include "platform/result.hpp"
+#include "platform/settings.hpp"
+#include "updates/artifact.hpp"
+
+namespace updates {
+
+inline constexpr const char* platform_tag = "macos-arm64";
+inline constexpr std::size_t manifest_limit = 8'192;
+
+struct MacGame {
+  Artifact bundle;
+  Artifact executable;
+  bool operator==(const MacGame&) const = default;
+};
+
+struct Release {
+  std::string version;
+  std::string platform;
+  std::uint64_t revision = 0;
+  std::uint64_t launcher_build = 0;
+  Artifact game;
+  Artifact launcher;
+  std::optional<Artifact> mac_bundle;
+  std::optional<Artifact> mac_executable;
+  std::optional<MacGame> mac_game;
+  bool operator==(const Release&) const = default;
+};
+
+// The manifest document: the release record as JSON text and its Ed25519 signature.
+struct Envelope {
+  std::string payload;
+  std::vector<std::uint8_t> signature;
+
+  static Result<Envelope> parse(std::string_view bytes);
+};
+
+// The release in the bytes when the envelope is well formed, signed with `release_key` over the
+// payload as sent, and every rule of an accepted release holds. "Release verification failed."
+// otherwise.
+Result<Release> verify(std::string_view bytes, const Settings& settings);
+
+// The newest verified release among the *.json files of `directory` of at most 8,192 bytes;
+// nothing when there is none. Never fails: unreadable or invalid files count as absent.
+std::optional<Release> latest(const std::filesystem::path& directory, const Settings& settings);
+
+// A fetched release older than the cached one in revision or in launcher build is refused.
+bool is_rollback(const Release& fetched, const Release& cached);
+
+// root/<revision>.json
+std::filesystem::path cache_path(const std::filesystem::path& root, std::uint64_t revision);
+
+// origin + "/releases/macos-arm64.json"
+std::string manifest_url(const std::string& service_origin);
+
+// The manifest GET with the bearer ticket, classified and capped at 8,192 bytes.
+Result<std::string> fetch_manifest(const net::ServiceClient& client, const std::string& ticket);
+
+}  // namespace updates
