@@ -8,8 +8,8 @@ namespace gfx {
 
 class RenderTarget;
 
-// World point p lands in clip space at offset + zoom * rotate(p - target), with y pointing down
-// on the screen; into a render target y points up (the texture is stored bottom-up).
+// World point p lands in clip space at offset + zoom * rotate(p - target), y pointing down on
+// the window and in render targets alike (so a target's texture is drawn with flip_y).
 struct Camera2D {
   Vec2 zoom{1, 1};
   Vec2 target{0, 0};
@@ -24,7 +24,7 @@ struct Camera3D {
   Vec3 target{0, 0, 0};
   Vec3 up{0, 0, 1};
   float fovy = 0.7853982f;     // vertical field of view, radians
-  std::optional<float> aspect;  // none: the target's (or window's) width / height
+  std::optional<float> aspect{};  // none: the target's (or window's) width / height
   float z_near = 0.01f;
   float z_far = 10000.0f;
   const RenderTarget* render_target = nullptr;

@@ -21,8 +21,8 @@ void draw_line(float x1, float y1, float x2, float y2, float thickness, Colour c
 void draw_poly(float x, float y, int sides, float radius, float rotation, Colour colour);
 
 struct DrawTextureParams {
-  std::optional<Vec2> dest_size;  // default: the source size in pixels
-  std::optional<Rect> source;     // pixel rectangle of the texture; default: all of it
+  std::optional<Vec2> dest_size{};  // default: the source size in pixels
+  std::optional<Rect> source{};   // pixel rectangle of the texture; default: all of it
   float rotation = 0;             // radians, about the destination's centre
   bool flip_x = false;
   bool flip_y = false;
@@ -35,6 +35,14 @@ void draw_mesh(const Mesh& mesh);
 
 // Sends the queued drawing to the GPU now. End of frame and read-back do it themselves.
 void flush();
+
+// Counted since the start of the frame.
+struct FrameStats {
+  int draw_calls = 0;
+  int vertices = 0;
+  int indices = 0;
+};
+FrameStats frame_stats();
 
 // The window's pixels as drawn so far this frame, framebuffer size, rows top to bottom.
 Image read_screen();

@@ -27,8 +27,8 @@ struct PipelineParams {
 };
 
 struct MaterialParams {
-  std::vector<UniformDesc> uniforms;
-  PipelineParams pipeline;
+  std::vector<UniformDesc> uniforms{};
+  PipelineParams pipeline{};
 };
 
 class Material {

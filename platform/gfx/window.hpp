@@ -9,14 +9,14 @@
 namespace gfx {
 
 struct WindowConfig {
-  std::string title;
+  std::string title{};
   int width = 800;   // logical points
   int height = 600;  // logical points
   bool high_dpi = false;
   int sample_count = 1;  // multisampling of the window; falls back to 1 when refused
   bool fullscreen = false;
   bool resizable = false;
-  std::optional<Icon> icon;
+  std::optional<Icon> icon{};
   bool vsync = true;
 };
 

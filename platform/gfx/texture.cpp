@@ -1,0 +1,66 @@
+#include "platform/gfx/texture.hpp"
+
+#include "platform/gfx/gl.hpp"
+#include "platform/gfx/handles.hpp"
+#include "platform/gfx/renderer.hpp"
+#include "platform/gfx/state.hpp"
+
+namespace gfx {
+
+Texture::Handle::~Handle() {
+  if (owned && name != 0 && detail::context_alive(generation)) {
+    const GLuint n = name;
+    glDeleteTextures(1, &n);
+  }
+}
+
+int Texture::width() const { return handle_ ? handle_->width : 0; }
+int Texture::height() const { return handle_ ? handle_->height : 0; }
+std::uint32_t Texture::id() const { return handle_ ? handle_->name : 0; }
+
+void Texture::set_filter(Filter filter) const {
+  if (!handle_ || !detail::context_alive(handle_->generation)) return;
+  detail::renderer().flush();
+  const GLint mode = filter == Filter::Nearest ? GL_NEAREST : GL_LINEAR;
+  glBindTexture(GL_TEXTURE_2D, handle_->name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
+}
+
+namespace detail {
+// An empty RGBA texture with the layer's default sampling, or with these pixels.
+std::shared_ptr<Texture::Handle> make_texture(int width, int height, const std::uint8_t* rgba) {
+  auto handle = std::make_shared<Texture::Handle>();
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  handle->name = name;
+  handle->width = width;
+  handle->height = height;
+  handle->generation = window_state().generation;
+  return handle;
+}
+}  // namespace detail
+
+Texture texture_from_image(const Image& image) {
+  if (!detail::window_state().context || image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4)
+    return Texture();
+  return Texture(detail::make_texture(image.width, image.height, image.rgba.data()));
+}
+
+Result<Texture> load_texture_png(std::span<const std::uint8_t> bytes) {
+  auto image = decode_png(bytes);
+  if (!image) return fail(image.error());
+  Texture texture = texture_from_image(*image);
+  if (!texture) return fail("No graphics context.");
+  return texture;
+}
+
+}  // namespace gfx
