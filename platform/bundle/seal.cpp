@@ -1,0 +1,301 @@
+#include "platform/bundle/seal.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <openssl/evp.h>
+
+#include "platform/crypto.hpp"
+#include "platform/json.hpp"
+
+namespace bundle::seal {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* seal_folder = "Contents/_CodeSignature";
+constexpr const char* listing_name = "Seal.json";
+constexpr const char* signature_name = "Seal.sig";
+constexpr std::size_t listing_limit = 16u << 20;
+
+constexpr const char* unreadable = "The bundle cannot be read.";
+constexpr const char* unsealable = "The bundle holds an entry that a seal cannot describe.";
+constexpr const char* unwritable = "The seal cannot be written.";
+constexpr const char* unusable_key = "The signing key cannot be used.";
+
+struct Entry {
+  bool link = false;
+  unsigned mode = 0;
+  std::string content;  // SHA-256 of a file, target of a link
+  bool operator==(const Entry&) const = default;
+};
+using Listing = std::map<std::string, Entry>;
+
+enum class Scan { Ok, Unsealable, Unreadable };
+
+// A relative link target that, resolved from the link's own folder, stays inside the bundle.
+bool stays_inside(const std::string& link_path, const std::string& target) {
+  if (target.empty() || target.front() == '/') return false;
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t slash; (slash = link_path.find('/', start)) != std::string::npos; start = slash + 1)
+    parts.push_back(link_path.substr(start, slash - start));
+  start = 0;
+  while (start <= target.size()) {
+    std::size_t slash = target.find('/', start);
+    if (slash == std::string::npos) slash = target.size();
+    std::string part = target.substr(start, slash - start);
+    if (part == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = slash + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> file_digest(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  crypto::Sha256 sha;
+  std::vector<std::uint8_t> buffer(1 << 16);
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    sha.update({buffer.data(), static_cast<std::size_t>(n)});
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return sha.hex();
+}
+
+// Lists every file and link below root/rel (rel empty or ending in "/"), skipping the seal folder.
+Scan scan(const fs::path& root, const std::string& rel, Listing& out) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(rel.empty() ? root : root / rel, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  if (ec) return Scan::Unreadable;
+  std::sort(names.begin(), names.end());
+
+  std::size_t before = out.size();
+  for (const std::string& name : names) {
+    std::string path = rel + name;
+    if (path == seal_folder) continue;
+    struct stat st {};
+    if (::lstat((root / path).c_str(), &st) != 0) return Scan::Unreadable;
+    unsigned mode = st.st_mode & 07777;
+    if (S_ISDIR(st.st_mode)) {
+      Scan inner = scan(root, path + "/", out);
+      if (inner != Scan::Ok) return inner;
+    } else if (S_ISREG(st.st_mode)) {
+      auto digest = file_digest(root / path);
+      if (!digest) return Scan::Unreadable;
+      out[path] = Entry{false, mode, *digest};
+    } else if (S_ISLNK(st.st_mode)) {
+      std::error_code lec;
+      std::string target = fs::read_symlink(root / path, lec).string();
+      if (lec) return Scan::Unreadable;
+      if (!stays_inside(path, target)) return Scan::Unsealable;
+      out[path] = Entry{true, mode, target};
+    } else {
+      return Scan::Unsealable;
+    }
+  }
+  // A folder is implied by what it holds, so an empty one (or a Contents holding only the seal)
+  // cannot be described.
+  if (!rel.empty() && out.size() == before) return Scan::Unsealable;
+  return Scan::Ok;
+}
+
+std::string listing_text(const Listing& listing) {
+  json::Ordered files = json::Ordered::array();
+  for (const auto& [path, entry] : listing) {
+    json::Ordered item = json::Ordered::object();
+    item["path"] = path;
+    item["kind"] = entry.link ? "link" : "file";
+    item["mode"] = entry.mode;
+    item[entry.link ? "target" : "sha256"] = entry.content;
+    files.push_back(std::move(item));
+  }
+  json::Ordered doc = json::Ordered::object();
+  doc["files"] = std::move(files);
+  return json::write(doc);
+}
+
+bool canonical_path(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/' || path.find('\0') != std::string::npos) return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string_view part(path.data() + start, slash - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = slash + 1;
+  }
+  std::string folder = std::string(seal_folder);
+  return path != folder && !path.starts_with(folder + "/");
+}
+
+bool lower_hex64(const std::string& s) {
+  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::optional<Listing> parse_listing(std::string_view text) {
+  auto doc = json::parse(text);
+  if (!doc) return std::nullopt;
+  auto files = json::field(*doc, "files");
+  if (!files || !(*files)->is_array()) return std::nullopt;
+  Listing listing;
+  for (const json::Value& item : **files) {
+    auto path = json::string_field(item, "path");
+    auto kind = json::string_field(item, "kind");
+    auto mode = json::u64_field(item, "mode");
+    if (!path || !kind || !mode || *mode > 07777 || !canonical_path(*path)) return std::nullopt;
+    Entry entry{*kind == "link", static_cast<unsigned>(*mode), {}};
+    if (*kind == "file") {
+      auto sha = json::string_field(item, "sha256");
+      if (!sha || !lower_hex64(*sha)) return std::nullopt;
+      entry.content = *sha;
+    } else if (*kind == "link") {
+      auto target = json::string_field(item, "target");
+      if (!target || target->empty()) return std::nullopt;
+      entry.content = *target;
+    } else {
+      return std::nullopt;
+    }
+    if (!listing.emplace(*path, std::move(entry)).second) return std::nullopt;
+  }
+  return listing;
+}
+
+std::optional<std::string> read_small_file(const fs::path& path, std::size_t limit) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> out;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= limit) {
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    char extra;
+    if (got == bytes.size() && ::read(fd, &extra, 1) == 0) out = std::move(bytes);
+  }
+  ::close(fd);
+  return out;
+}
+
+bool write_file(const fs::path& path, std::string_view bytes) {
+  fs::path temp = path;
+  temp += ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wbx");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  std::error_code ec;
+  if (ok) fs::rename(temp, path, ec);
+  if (!ok || ec) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> sign(const std::array<std::uint8_t, 32>& seed, std::string_view message) {
+  EVP_PKEY* key = EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, seed.data(), seed.size());
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  std::string signature(64, '\0');
+  std::size_t length = signature.size();
+  bool ok = key && ctx && EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
+            EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(signature.data()), &length,
+                           reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1 &&
+            length == 64;
+  EVP_MD_CTX_free(ctx);
+  EVP_PKEY_free(key);
+  if (!ok) return std::nullopt;
+  return signature;
+}
+
+// The seal folder is a real folder holding exactly the listing and the signature, both plain files.
+bool seal_folder_intact(const fs::path& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  if (ec) return false;
+  std::sort(names.begin(), names.end());
+  if (names != std::vector<std::string>{listing_name, signature_name}) return false;
+  for (const auto& name : names)
+    if (::lstat((folder / name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return true;
+}
+
+bool real_folder(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+Result<void> write(const fs::path& bundle_dir, const std::array<std::uint8_t, 32>& private_key) {
+  if (!real_folder(bundle_dir) || !real_folder(bundle_dir / "Contents")) return fail(unreadable);
+  Listing listing;
+  switch (scan(bundle_dir, "", listing)) {
+    case Scan::Ok: break;
+    case Scan::Unsealable: return fail(unsealable);
+    case Scan::Unreadable: return fail(unreadable);
+  }
+  // A name or link target that is not UTF-8 cannot be written as JSON unchanged: reading the
+  // listing back tells.
+  std::string text = listing_text(listing);
+  if (auto back = parse_listing(text); !back || *back != listing) return fail(unsealable);
+  auto signature = sign(private_key, text);
+  if (!signature) return fail(unusable_key);
+
+  fs::path folder = bundle_dir / seal_folder;
+  std::error_code ec;
+  fs::create_directory(folder, ec);
+  if (ec || !real_folder(folder)) return fail(unwritable);
+  if (!write_file(folder / listing_name, text) || !write_file(folder / signature_name, *signature))
+    return fail(unwritable);
+  return {};
+}
+
+bool verify(const fs::path& bundle_dir, const std::array<std::uint8_t, 32>& public_key) {
+  if (!real_folder(bundle_dir) || !real_folder(bundle_dir / "Contents")) return false;
+  fs::path folder = bundle_dir / seal_folder;
+  if (!seal_folder_intact(folder)) return false;
+  auto text = read_small_file(folder / listing_name, listing_limit);
+  auto signature = read_small_file(folder / signature_name, 64);
+  if (!text || !signature) return false;
+  if (!crypto::ed25519_verify(public_key, crypto::bytes_of(*text), crypto::bytes_of(*signature))) return false;
+  auto listed = parse_listing(*text);
+  if (!listed) return false;
+  Listing present;
+  if (scan(bundle_dir, "", present) != Scan::Ok) return false;
+  return present == *listed;
+}
+
+}  // namespace bundle::seal

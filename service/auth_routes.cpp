@@ -1,0 +1,70 @@
+// The ticket exchange (one-time code + PKCE verifier for a ticket) and the revoke call.
+#include <algorithm>
+#include <optional>
+
+#include "platform/json.hpp"
+#include "quillmere/wire/wire.hpp"
+#include "service/http_answers.hpp"
+#include "service/routes.hpp"
+#include "service/service_state.hpp"
+
+namespace service {
+namespace {
+
+struct ExchangeRequest {
+  std::string code;
+  std::uint16_t port = 0;
+  std::string verifier;
+};
+
+// A PKCE verifier: 43 to 128 unreserved characters.
+bool verifier_ok(const std::string& v) {
+  return v.size() >= 43 && v.size() <= 128 && std::all_of(v.begin(), v.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                  c == '.' || c == '_' || c == '~';
+         });
+}
+
+std::optional<ExchangeRequest> parse_exchange(const std::string& body) {
+  auto doc = json::parse(body);
+  if (!doc) return std::nullopt;
+  auto code = json::string_field(*doc, "code");
+  auto port = json::u64_field(*doc, "port");
+  auto verifier = json::string_field(*doc, "verifier");
+  if (!code || !port || !verifier || *port < 1 || *port > 65535 || !verifier_ok(*verifier)) return std::nullopt;
+  return ExchangeRequest{*code, static_cast<std::uint16_t>(*port), *verifier};
+}
+
+void error_answer(httplib::Response& res, int status, const char* error) {
+  json::Ordered body = json::Ordered::object();
+  body["error"] = error;
+  json_answer(res, status, json::write(body));
+}
+
+}  // namespace
+
+void add_auth_routes(httplib::Server& server, ServiceState& state) {
+  server.Post("/api/auth/exchange", [&state](const httplib::Request& req, httplib::Response& res) {
+    auto request = parse_exchange(req.body);
+    if (!request) {
+      bool too_many = state.sessions.refuse(req.remote_addr);
+      return too_many ? error_answer(res, 429, "too many attempts") : error_answer(res, 400, "malformed request");
+    }
+    ExchangeResult result = state.sessions.exchange(req.remote_addr, request->code, request->port, request->verifier);
+    switch (result.outcome) {
+      case Exchange::Granted:
+        return json_answer(res, 200, quillmere::wire::to_json({result.ticket.username, result.ticket.ticket}));
+      case Exchange::Refused: return error_answer(res, 401, "code not valid");
+      case Exchange::TooMany: return error_answer(res, 429, "too many attempts");
+      case Exchange::Failed: return error_answer(res, 500, "no ticket could be made");
+    }
+  });
+
+  server.Post("/api/auth/revoke", [&state](const httplib::Request& req, httplib::Response& res) {
+    std::string ticket = bearer_ticket(req);
+    TicketState before = ticket.empty() ? TicketState::Unknown : state.sessions.revoke(ticket);
+    empty_answer(res, before == TicketState::Valid ? 204 : before == TicketState::Ended ? 403 : 401);
+  });
+}
+
+}  // namespace service

@@ -1,0 +1,32 @@
+#pragma once
+// What the service serves, in one folder:
+//   releases/macos-arm64.json   the signed manifest envelope
+//   artifacts/<sha256>          every released file, named by its digest
+//   status.json, news.json      the hub documents, read again for every request
+//   accounts.json               the players' accounts
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "service/signing_key.hpp"
+
+namespace service {
+
+struct DataFolder {
+  std::filesystem::path root;
+
+  std::filesystem::path manifest() const { return root / "releases" / "macos-arm64.json"; }
+  std::filesystem::path artifacts() const { return root / "artifacts"; }
+  std::filesystem::path artifact(std::string_view sha256) const { return artifacts() / std::string(sha256); }
+  std::filesystem::path status() const { return root / "status.json"; }
+  std::filesystem::path news() const { return root / "news.json"; }
+  std::filesystem::path accounts() const { return root / "accounts.json"; }
+};
+
+// Nothing when the folder holds everything the service serves: a manifest that verifies with the
+// release key, every artifact it names at its size, the hub documents and the accounts file.
+// Otherwise a message naming the first problem.
+std::optional<std::string> check_data_folder(const DataFolder& folder, const PublicKey& release_key);
+
+}  // namespace service

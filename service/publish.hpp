@@ -1,0 +1,32 @@
+#pragma once
+// Publishing a release into a service data folder: every file stored under its digest, then the
+// manifest envelope signed with the release key over the exact payload bytes.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "service/release_record.hpp"
+#include "service/signing_key.hpp"
+
+namespace service {
+
+struct PublishSpec {
+  std::filesystem::path data;
+  std::filesystem::path game_bundle;                     // a sealed Quillmere.app
+  std::filesystem::path launcher;                        // the stand-alone launcher executable
+  std::optional<std::filesystem::path> launcher_bundle;  // a sealed Quillmere Launcher.app
+  std::string version;
+  std::uint64_t revision = 0;
+  std::uint64_t launcher_build = 0;
+  SigningKey key;
+};
+
+// The published release, or a message naming the problem (nothing is published then).
+std::expected<ReleaseRecord, std::string> publish(const PublishSpec& spec);
+
+// Copies a file into the data folder's store under its digest (kept if already there).
+std::expected<Artifact, std::string> store_artifact(const std::filesystem::path& data, const std::filesystem::path& file);
+
+}  // namespace service

@@ -1,0 +1,190 @@
+#include "service/release_tool.hpp"
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "dev_paths.hpp"
+#include "platform/bundle/seal.hpp"
+#include "platform/crypto.hpp"
+#include "platform/settings.hpp"
+#include "quillmere/wire/wire.hpp"
+#include "service/accounts.hpp"
+#include "service/bundle_builder.hpp"
+#include "service/data_folder.hpp"
+#include "service/files.hpp"
+#include "service/publish.hpp"
+#include "service/signing_key.hpp"
+#include "service/zip_writer.hpp"
+
+namespace service {
+namespace {
+
+namespace fs = std::filesystem;
+
+int failed(const std::string& message) {
+  std::fprintf(stderr, "quillmere-release: %s\n", message.c_str());
+  return 1;
+}
+
+int usage() {
+  std::fputs(release_usage, stderr);
+  return 2;
+}
+
+// "--name value" pairs after the positional arguments; nothing for an unknown or repeated option.
+struct Options {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> named;
+  std::string get(const std::string& name, const std::string& fallback = {}) const {
+    auto found = named.find(name);
+    return found == named.end() ? fallback : found->second;
+  }
+  bool has(const std::string& name) const { return named.contains(name); }
+};
+
+std::optional<Options> read_options(std::span<const std::string> args, std::size_t positional,
+                                    const std::set<std::string>& allowed, const std::set<std::string>& required) {
+  Options out;
+  std::size_t i = 0;
+  for (; i < args.size() && out.positional.size() < positional && !args[i].starts_with("--"); ++i)
+    out.positional.push_back(args[i]);
+  if (out.positional.size() != positional) return std::nullopt;
+  for (; i < args.size(); i += 2) {
+    if (!allowed.contains(args[i]) || i + 1 >= args.size() || out.named.contains(args[i])) return std::nullopt;
+    out.named[args[i]] = args[i + 1];
+  }
+  for (const auto& name : required)
+    if (!out.named.contains(name)) return std::nullopt;
+  return out;
+}
+
+std::optional<std::uint64_t> positive(const std::string& text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value == 0) return std::nullopt;
+  return value;
+}
+
+int keys(std::span<const std::string> args) {
+  auto options = read_options(args, 1, {}, {});
+  if (!options) return usage();
+  fs::path folder = options->positional[0];
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  for (const char* name : {"release", "bundle"}) {
+    auto key = generate_signing_key();
+    if (!key) return failed(key.error());
+    if (auto written = write_key_pair(*key, folder, name); !written)
+      return failed(std::string(written.error()) + " (" + (folder / name).string() + ".*)");
+    std::fprintf(stderr, "quillmere-release: wrote %s.key, %s.pub and %s.pub.hex (%s)\n", name, name, name,
+                 crypto::hex(key->public_key).c_str());
+  }
+  return 0;
+}
+
+int bundle(std::span<const std::string> args) {
+  if (args.empty()) return usage();
+  bool game = args[0] == "game";
+  if (!game && args[0] != "launcher") return usage();
+  auto options = read_options(args.subspan(1), 0, {"--executable", "--icon", "--version", "--build", "--out", "--bundle-id"},
+                              {"--executable", "--icon", "--out", game ? "--version" : "--build"});
+  if (!options) return usage();
+  const Settings& settings = build_settings();
+  Result<void> made;
+  if (game) {
+    made = make_game_bundle(options->get("--out"), {options->get("--executable"), options->get("--icon"),
+                                                    options->get("--version"),
+                                                    options->get("--bundle-id", settings.game_bundle_id)});
+  } else {
+    auto build = positive(options->get("--build"));
+    if (!build) return failed("--build takes a positive number");
+    made = make_launcher_bundle(options->get("--out"), {options->get("--executable"), options->get("--icon"), *build,
+                                                        options->get("--bundle-id", settings.launcher_bundle_id)});
+  }
+  if (!made) return failed(made.error());
+  return 0;
+}
+
+int seal(std::span<const std::string> args) {
+  auto options = read_options(args, 1, {"--key"}, {});
+  if (!options) return usage();
+  auto key = load_signing_key(options->get("--key", dev::bundle_private));
+  if (!key) return failed(key.error());
+  if (auto sealed = bundle::seal::write(options->positional[0], key->seed); !sealed) return failed(sealed.error());
+  return 0;
+}
+
+int zip(std::span<const std::string> args) {
+  auto options = read_options(args, 2, {}, {});
+  if (!options) return usage();
+  if (auto zipped = zip_bundle(options->positional[0], options->positional[1]); !zipped) return failed(zipped.error());
+  return 0;
+}
+
+int publish_release(std::span<const std::string> args) {
+  auto options = read_options(
+      args, 0,
+      {"--data", "--game-bundle", "--launcher", "--launcher-bundle", "--version", "--revision", "--launcher-build", "--key"},
+      {"--data", "--game-bundle", "--launcher", "--version", "--revision", "--launcher-build"});
+  if (!options) return usage();
+  auto revision = positive(options->get("--revision"));
+  auto build = positive(options->get("--launcher-build"));
+  if (!revision || !build) return failed("--revision and --launcher-build take positive numbers");
+  auto key = load_signing_key(options->get("--key", dev::release_private));
+  if (!key) return failed(key.error());
+  PublishSpec spec{options->get("--data"),    options->get("--game-bundle"), options->get("--launcher"),
+                   std::nullopt,              options->get("--version"),     *revision,
+                   *build,                    *key};
+  if (options->has("--launcher-bundle")) spec.launcher_bundle = options->get("--launcher-bundle");
+  auto release = publish(spec);
+  if (!release) return failed(release.error());
+  std::fprintf(stderr, "quillmere-release: published %s revision %llu (launcher build %llu) in %s\n",
+               release->version.c_str(), static_cast<unsigned long long>(release->revision),
+               static_cast<unsigned long long>(release->launcher_build), spec.data.c_str());
+  return 0;
+}
+
+int account(std::span<const std::string> args) {
+  auto options = read_options(args, 2, {}, {});
+  if (!options) return usage();
+  DataFolder folder{options->positional[0]};
+  const std::string& username = options->positional[1];
+  if (!quillmere::wire::username_ok(username)) return failed("a user name is 1 to 20 letters, digits or underscores");
+  std::string password;
+  if (!std::getline(std::cin, password) || password.empty()) return failed("no password on standard input");
+  std::error_code ec;
+  if (!fs::exists(folder.accounts(), ec) && !write_file_atomic(folder.accounts(), empty_accounts_file()))
+    return failed("cannot write " + folder.accounts().string());
+  Accounts accounts(folder.accounts());
+  if (auto problem = accounts.load()) return failed(*problem);
+  switch (accounts.add(username, password)) {
+    case Added::Ok: return 0;
+    case Added::Taken: return failed("the account " + username + " exists already");
+    case Added::Failed: return failed("cannot write " + folder.accounts().string());
+  }
+  return 1;
+}
+
+}  // namespace
+
+int run_release_tool(std::span<const std::string> args) {
+  if (args.empty()) return usage();
+  const std::string& command = args[0];
+  auto rest = args.subspan(1);
+  if (command == "keys") return keys(rest);
+  if (command == "bundle") return bundle(rest);
+  if (command == "seal") return seal(rest);
+  if (command == "zip") return zip(rest);
+  if (command == "publish") return publish_release(rest);
+  if (command == "account") return account(rest);
+  return usage();
+}
+
+}  // namespace service

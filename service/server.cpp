@@ -1,0 +1,161 @@
+#include "service/server.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <httplib.h>
+
+#include "dev_paths.hpp"
+#include "service/data_folder.hpp"
+#include "service/http_answers.hpp"
+#include "service/routes.hpp"
+#include "service/service_state.hpp"
+#include "service/signin_pages.hpp"
+#include "service/signing_key.hpp"
+#include "texts.hpp"
+
+namespace service {
+namespace {
+
+// Requests are small; only artifacts are large, and those travel the other way.
+constexpr std::size_t request_limit = 16 * 1024;
+
+std::optional<long> number(const std::string& text, long low, long high) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+void log_request(const httplib::Request& req, const httplib::Response& res) {
+  // The path only: queries and bodies may carry codes, verifiers, tickets or passwords.
+  std::fprintf(stderr, "%s %s %s %d\n", req.remote_addr.c_str(), req.method.c_str(), req.path.c_str(), res.status);
+}
+
+void configure(httplib::Server& server, ServiceState& state) {
+  add_release_routes(server, state);
+  add_auth_routes(server, state);
+  add_hub_routes(server, state);
+  add_signin_routes(server, state);
+  server.set_logger(log_request);
+  server.set_payload_max_length(request_limit);
+  server.set_read_timeout(5, 0);
+  server.set_write_timeout(30, 0);
+  using Answer = httplib::Server::HandlerResponse;
+  server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+    if (res.status != 404 || !res.body.empty()) return Answer::Unhandled;
+    html_answer(res, 404, notice_page(texts::site_not_found));
+    return Answer::Handled;
+  }));
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    std::fprintf(stderr, "quillmere-service: a request failed inside the service\n");
+    empty_answer(res, 500);
+  });
+}
+
+}  // namespace
+
+std::expected<ServiceOptions, std::string> parse_service_options(std::span<const std::string> args) {
+  using Error = std::unexpected<std::string>;
+  ServiceOptions options;
+  options.cert = dev::server_pem;
+  options.key = dev::server_key;
+  options.release_key = dev::release_private;
+  bool cert_given = false, key_given = false;
+  for (std::size_t i = 0; i < args.size(); i += 2) {
+    const std::string& name = args[i];
+    if (i + 1 >= args.size()) return Error(name + " needs a value");
+    const std::string& value = args[i + 1];
+    if (name == "--port") {
+      auto port = number(value, 0, 65535);
+      if (!port) return Error("--port takes a number from 0 to 65535");
+      options.port = static_cast<int>(*port);
+    } else if (name == "--data") {
+      options.data = value;
+    } else if (name == "--cert") {
+      options.cert = value;
+      cert_given = true;
+    } else if (name == "--key") {
+      options.key = value;
+      key_given = true;
+    } else if (name == "--release-key") {
+      options.release_key = value;
+    } else if (name == "--code-lifetime" || name == "--ticket-lifetime") {
+      auto seconds = number(value, 1, 100'000'000);
+      if (!seconds) return Error(name + " takes a number of seconds");
+      (name == "--code-lifetime" ? options.lifetimes.code : options.lifetimes.ticket) = std::chrono::seconds(*seconds);
+    } else {
+      return Error("unknown option " + name);
+    }
+  }
+  if (options.port < 0) return Error("--port is required");
+  if (options.data.empty()) return Error("--data is required");
+  if (cert_given != key_given) return Error("--cert and --key go together");
+  return options;
+}
+
+int run_service(const ServiceOptions& options) {
+  auto release_key = load_public_key(options.release_key);
+  if (!release_key) {
+    std::fprintf(stderr, "quillmere-service: %s (%s)\n", release_key.error(), options.release_key.c_str());
+    return 1;
+  }
+  DataFolder folder{options.data};
+  if (auto problem = check_data_folder(folder, *release_key)) {
+    std::fprintf(stderr, "quillmere-service: cannot serve: %s\n", problem->c_str());
+    return 1;
+  }
+  ServiceState state(folder, options.lifetimes);
+  if (auto problem = state.accounts.load()) {
+    std::fprintf(stderr, "quillmere-service: cannot serve: %s\n", problem->c_str());
+    return 1;
+  }
+
+  httplib::SSLServer server(options.cert.c_str(), options.key.c_str());
+  if (!server.is_valid()) {
+    std::fprintf(stderr, "quillmere-service: the certificate %s and key %s cannot be used\n", options.cert.c_str(),
+                 options.key.c_str());
+    return 1;
+  }
+  configure(server, state);
+
+  // A client that goes away mid-answer must not end the service.
+  std::signal(SIGPIPE, SIG_IGN);
+  // SIGINT and SIGTERM stop the server cleanly; every thread started from here on blocks them.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  int port = options.port;
+  if (port == 0) {
+    port = server.bind_to_any_port("127.0.0.1");
+  } else if (!server.bind_to_port("127.0.0.1", port)) {
+    port = -1;
+  }
+  if (port <= 0) {
+    std::fprintf(stderr, "quillmere-service: cannot listen on 127.0.0.1:%d\n", options.port);
+    return 1;
+  }
+
+  std::thread([&server, stop_signals] {
+    int signal = 0;
+    sigwait(&stop_signals, &signal);
+    server.stop();
+  }).detach();
+
+  std::fprintf(stderr, "quillmere-service: serving %s\n", options.data.c_str());
+  std::printf("listening on 127.0.0.1:%d\n", port);
+  std::fflush(stdout);
+  bool clean = server.listen_after_bind();
+  std::fprintf(stderr, "quillmere-service: stopped\n");
+  return clean ? 0 : 1;
+}
+
+}  // namespace service
