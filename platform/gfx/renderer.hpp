@@ -43,6 +43,11 @@ class Renderer {
   void uniform_changing(const Material::Handle* material);
   void clear(Colour colour);
   void flush();
+  // Forgets the queued drawing (benchmarks of the layer's own CPU work).
+  void discard() {
+    vertices_.clear();
+    indices_.clear();
+  }
   Image read_screen();
   FrameStats stats() const { return stats_; }
 

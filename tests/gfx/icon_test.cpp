@@ -1,0 +1,44 @@
+// The window icon: the bundle's icon file wins over the built-in one.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "quillmere/icon/icon.hpp"
+
+namespace fs = std::filesystem;
+
+TEST(WindowIcon, BundleIconFileSuppressesTheBuiltInIcon) {
+  const fs::path root = fs::temp_directory_path() / ("icon-test-" + std::to_string(getpid()));
+  const fs::path with_icon = root / "A.app/Contents", as_folder = root / "B.app/Contents";
+  fs::create_directories(with_icon / "MacOS");
+  fs::create_directories(with_icon / "Resources");
+  std::ofstream(with_icon / "Resources/Quillmere.icns") << "icns";
+  fs::create_directories(as_folder / "MacOS");
+  fs::create_directories(as_folder / "Resources/Quillmere.icns");  // a folder, not a file
+  fs::create_directories(root / "plain");
+
+  gfx::Icon built_in;
+  built_in.x64 = gfx::Image{64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 9)};
+  struct Case {
+    fs::path executable;
+    bool gets_icon;
+  };
+  const Case cases[] = {
+      {with_icon / "MacOS/quillmere", false},
+      {as_folder / "MacOS/quillmere", true},
+      {root / "plain/quillmere", true},
+      {"", true},            // executable path unknown
+      {"quillmere", true},   // no parent folder
+  };
+  for (const auto& c : cases) {
+    const auto icon = quillmere::icon::window_icon_for(c.executable, built_in);
+    EXPECT_EQ(icon.has_value(), c.gets_icon) << c.executable;
+    if (icon) {
+      EXPECT_EQ(icon->x64.rgba, built_in.x64.rgba);
+    }
+  }
+  fs::remove_all(root);
+}
