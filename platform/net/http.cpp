@@ -99,6 +99,7 @@ struct Transfer {
   bool status_sent = false;
   bool stopped = false;
 
+  // Called once the response head is complete.
   bool report_status() {
     if (status_sent) return true;
     long code = 0;
@@ -199,16 +200,12 @@ std::expected<long, Failure> ServiceClient::perform(const Request& request, cons
 
   CURLcode rc = curl_easy_perform(e);
   if (transfer.stopped) return std::unexpected(Failure::Stopped);
+  // libcurl takes a connection closed inside the response head for a complete answer; without
+  // the blank line that ends the head there was no response.
+  if (!transfer.status_sent) return std::unexpected(Failure::NoResponse);
+  if (rc != CURLE_OK) return std::unexpected(Failure::ReadError);
   long code = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
-  if (rc != CURLE_OK) {
-    if (code < 200) return std::unexpected(Failure::NoResponse);
-    // The status line arrived; let the caller classify it before it learns the body broke.
-    if (!transfer.report_status()) return std::unexpected(Failure::Stopped);
-    return std::unexpected(Failure::ReadError);
-  }
-  if (code < 200) return std::unexpected(Failure::NoResponse);
-  if (!transfer.report_status()) return std::unexpected(Failure::Stopped);
   return code;
 }
 

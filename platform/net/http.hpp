@@ -27,8 +27,8 @@ struct Request {
 };
 
 enum class Failure {
-  NoResponse,  // DNS, connect, TLS, time limit or refused scheme before a status line
-  ReadError,   // the status was received, then the body could not be read to its end
+  NoResponse,  // DNS, connect, TLS, time limit or refused scheme before a complete response head
+  ReadError,   // the head was received, then the body could not be read to its end
   Stopped,     // the body sink asked to stop
 };
 

@@ -135,10 +135,11 @@ std::optional<Release> latest(const std::filesystem::path& directory, const Sett
     std::error_code meta;
     auto status = std::filesystem::symlink_status(path, meta);
     if (meta) continue;
-    // Only a regular file has a length of its own; a link's target is read with the cap.
     if (std::filesystem::is_regular_file(status)) {
       auto length = std::filesystem::file_size(path, meta);
       if (meta || length > manifest_limit) continue;
+    } else if (!std::filesystem::is_symlink(status) || !std::filesystem::is_regular_file(path, meta)) {
+      continue;  // a FIFO or device would block or never end; a link's target is read with the cap
     }
     auto bytes = read_capped(path, manifest_limit);
     if (!bytes) continue;

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "texts.hpp"
+#include "updates/artifact.hpp"
+#include "updates/atomic_write.hpp"
+#include "updates/download.hpp"
+#include "updates/job.hpp"
+
+// The order of the file system calls atomic_write makes, seen by wrapping fsync and rename.
+namespace {
+bool recording = false;
+std::vector<std::string> calls;
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  using Fn = int (*)(int);
+  static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "fsync"));
+  if (recording) calls.push_back("fsync");
+  return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  using Fn = int (*)(const char*, const char*);
+  static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "rename"));
+  if (recording) calls.push_back("rename");
+  return real(from, to);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string file_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Folder : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("files-test-" + std::to_string(::getpid()) + "-" +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+std::string pid() { return std::to_string(::getpid()); }
+
+TEST(TempPath, ExtensionReplacedByProcessIdAndPart) {
+  const std::string digest(64, 'c');
+  EXPECT_EQ(updates::temp_path("/r/" + digest), fs::path("/r/" + digest + "." + pid() + ".part"));
+  EXPECT_EQ(updates::temp_path("/r/42.json"), fs::path("/r/42." + pid() + ".part"));
+  EXPECT_EQ(updates::temp_path("/r/a.b.zip"), fs::path("/r/a.b." + pid() + ".part"));
+}
+
+TEST_F(Folder, AtomicWriteReplacesTheFileAndLeavesNoTemp) {
+  auto target = dir / "42.json";
+  ASSERT_TRUE(updates::atomic_write(target, std::string_view("old"), false).has_value());
+  ASSERT_TRUE(updates::atomic_write(target, std::string_view("new content"), false).has_value());
+  EXPECT_EQ(file_text(target), "new content");
+  EXPECT_FALSE(fs::exists(updates::temp_path(target)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(Folder, FlushesToDiskBeforeRenaming) {
+  calls.clear();
+  recording = true;
+  auto written = updates::atomic_write(dir / "x", std::string_view("bytes"), true);
+  recording = false;
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(calls, (std::vector<std::string>{"fsync", "rename"}));
+}
+
+TEST_F(Folder, ModeIsExactly0700WhenExecutableWhateverTheUmask) {
+  for (mode_t mask : {0000, 0022, 0077, 0777}) {
+    mode_t before = ::umask(mask);
+    auto exe = dir / ("exe" + std::to_string(mask));
+    auto plain = dir / ("plain" + std::to_string(mask) + ".json");
+    bool ok = updates::atomic_write(exe, std::string_view("#!"), true).has_value() &&
+              updates::atomic_write(plain, std::string_view("{}"), false).has_value();
+    ::umask(before);
+    ASSERT_TRUE(ok) << mask;
+    struct stat st {};
+    ASSERT_EQ(::stat(exe.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << "umask " << mask;
+    ASSERT_EQ(::stat(plain.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << "umask " << mask;
+  }
+}
+
+TEST_F(Folder, LeftOverTempMakesItFailWithoutTouchingTheFile) {
+  auto target = dir / "7.json";
+  std::ofstream(target) << "final";
+  std::ofstream(updates::temp_path(target)) << "left over";
+  auto written = updates::atomic_write(target, std::string_view("new"), false);
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error(), std::errc::file_exists);
+  EXPECT_EQ(file_text(target), "final");
+  EXPECT_EQ(file_text(updates::temp_path(target)), "left over");
+}
+
+TEST_F(Folder, FailureAfterCreateRemovesTheTemp) {
+  // Renaming a file over a non-empty directory fails after the temp was written.
+  auto target = dir / "busy";
+  fs::create_directories(target / "inside");
+  auto written = updates::atomic_write(target, std::string_view("data"), true);
+  ASSERT_FALSE(written.has_value());
+  EXPECT_FALSE(fs::exists(updates::temp_path(target)));
+  EXPECT_TRUE(fs::is_directory(target / "inside"));
+}
+
+TEST_F(Folder, IntactComparesSizeAndLowerCaseDigest) {
+  const std::string content(200'000, 'q');
+  updates::Artifact artifact{updates::sha(content), content.size()};
+  auto file = artifact.path(dir);
+  EXPECT_EQ(file, dir / artifact.sha256);
+  EXPECT_FALSE(artifact.intact(file));  // missing
+  std::ofstream(file, std::ios::binary) << content;
+  EXPECT_TRUE(artifact.intact(file));
+  fs::create_symlink(file, dir / "link");
+  EXPECT_TRUE(artifact.intact(dir / "link"));
+
+  std::string changed = content;
+  changed[123'456] = 'r';
+  std::ofstream(dir / "changed", std::ios::binary) << changed;
+  EXPECT_FALSE(artifact.intact(dir / "changed"));
+  std::ofstream(dir / "short", std::ios::binary) << content.substr(1);
+  EXPECT_FALSE(artifact.intact(dir / "short"));
+
+  updates::Artifact upper = artifact;
+  for (char& c : upper.sha256) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_NE(upper.sha256, artifact.sha256);
+  EXPECT_FALSE(upper.intact(file));
+}
+
+TEST(Sha, LowerCaseHexOfSha256) {
+  EXPECT_EQ(updates::sha(std::string_view("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(updates::sha(std::string_view("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(Root, FromHomeAndFailsWithoutIt) {
+  const char* saved = std::getenv("HOME");
+  std::string home = saved ? saved : "";
+  ::setenv("HOME", "/Users/wren", 1);
+  auto root = updates::root();
+  ASSERT_TRUE(root.has_value());
+  EXPECT_EQ(*root, fs::path("/Users/wren/Library/Application Support/Quillmere/installed/macos-arm64"));
+  ::unsetenv("HOME");
+  auto none = updates::root();
+  if (saved) ::setenv("HOME", home.c_str(), 1);
+  ASSERT_FALSE(none.has_value());
+  EXPECT_STREQ(none.error(), texts::check_permissions);
+}
+
+// Receiving side of a download, chunk by chunk.
+std::vector<float> fractions(channel::Receiver<updates::Event>& rx, const char* label) {
+  std::vector<float> out;
+  while (true) {
+    auto got = rx.try_recv();
+    auto* event = std::get_if<updates::Event>(&got);
+    if (!event) break;
+    auto* progress = std::get_if<updates::Progress>(event);
+    if (!progress) {
+      ADD_FAILURE() << "not a Progress event";
+      continue;
+    }
+    EXPECT_STREQ(progress->label, label);
+    out.push_back(progress->fraction);
+  }
+  return out;
+}
+
+struct ChunkCase {
+  std::size_t chunk;
+  std::vector<float> expected;
+};
+
+class Intake : public testing::TestWithParam<ChunkCase> {};
+
+TEST_P(Intake, ProgressAboutEvery64KiBAndAtTheEnd) {
+  std::vector<std::uint8_t> content(200'000);
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i * 7);
+  updates::Artifact artifact{updates::sha(content), content.size()};
+  auto [tx, rx] = channel::make<updates::Event>();
+  updates::ArtifactIntake intake(artifact, tx, "Updating launcher");
+  for (std::size_t at = 0; at < content.size(); at += GetParam().chunk) {
+    std::size_t n = std::min(GetParam().chunk, content.size() - at);
+    ASSERT_TRUE(intake.take({content.data() + at, n}).has_value());
+  }
+  auto bytes = intake.finish();
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(*bytes, content);
+  auto got = fractions(rx, "Updating launcher");
+  ASSERT_EQ(got.size(), GetParam().expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], GetParam().expected[i], 5e-7) << i;
+  EXPECT_EQ(got.back(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, Intake,
+                         testing::Values(ChunkCase{65'536, {0.32768f, 0.65536f, 0.98304f, 1.0f}},
+                                         ChunkCase{16'384, {0.32768f, 0.65536f, 0.98304f, 1.0f}},
+                                         ChunkCase{1'000, {0.33f, 0.66f, 0.99f, 1.0f}},
+                                         ChunkCase{200'000, {1.0f}}));
+
+TEST(IntakeFaults, SizeAndDigestAreEnforced) {
+  const std::string content(1000, 'z');
+  auto bytes = [](const std::string& s) {
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  };
+  auto [tx, rx] = channel::make<updates::Event>();
+  const updates::Artifact right{updates::sha(content), content.size()};
+
+  {  // one byte too many fails as it arrives
+    updates::ArtifactIntake intake(right, tx, "l");
+    ASSERT_TRUE(intake.take(bytes(content)).has_value());
+    auto extra = intake.take(bytes("!"));
+    ASSERT_FALSE(extra.has_value());
+    EXPECT_STREQ(extra.error(), texts::verification_failed);
+  }
+  {  // one byte short fails at the end
+    updates::ArtifactIntake intake(right, tx, "l");
+    ASSERT_TRUE(intake.take(bytes(content.substr(1))).has_value());
+    auto done = intake.finish();
+    ASSERT_FALSE(done.has_value());
+    EXPECT_STREQ(done.error(), texts::verification_failed);
+  }
+  std::string upper = right.sha256;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const updates::Artifact wrong_digests[] = {{upper, content.size()}, {updates::sha(std::string_view("x")), content.size()}};
+  for (const auto& wrong : wrong_digests) {
+    updates::ArtifactIntake intake(wrong, tx, "l");
+    ASSERT_TRUE(intake.take(bytes(content)).has_value());
+    auto done = intake.finish();
+    ASSERT_FALSE(done.has_value());
+    EXPECT_STREQ(done.error(), texts::verification_failed);
+  }
+}
+
+TEST(IntakeFaults, ClosedWindowDoesNotStopTheDownload) {
+  const std::string content(70'000, 'w');
+  updates::Artifact artifact{updates::sha(content), content.size()};
+  auto [tx, rx] = channel::make<updates::Event>();
+  { auto gone = std::move(rx); }
+  updates::ArtifactIntake intake(artifact, tx, "l");
+  ASSERT_TRUE(intake.take({reinterpret_cast<const std::uint8_t*>(content.data()), content.size()}).has_value());
+  EXPECT_TRUE(intake.finish().has_value());
+}
+
+}  // namespace
