@@ -1,0 +1,88 @@
+// The sign-in web site as a browser meets it: pages for valid queries, clear refusals without a
+// redirect, accounts that persist, and the redirect to the launcher's loopback listener.
+#include <gtest/gtest.h>
+
+#include "service_fixture.hpp"
+
+namespace {
+
+struct SigninTest : testing::Test {
+  DataFolder data;
+};
+
+TEST_F(SigninTest, PagesOfferTheirFormsOnlyForAValidLauncherQuery) {
+  Service service(data.root);
+  Attempt attempt;
+  for (const char* page : {"/login?", "/register?"}) {
+    SCOPED_TRACE(page);
+    Reply ok = https(service.url(page + attempt.query()));
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_NE(ok.body.find("<form method=post"), std::string::npos);
+    EXPECT_NE(ok.body.find("value='" + attempt.state + "'"), std::string::npos);
+    EXPECT_EQ(ok.header("referrer-policy"), "no-referrer");
+  }
+  const std::string challenge = attempt.challenge;
+  const std::string bad[] = {
+      "",
+      "port=50000&state=abc",
+      "port=0&state=abc&code_challenge=" + challenge,
+      "port=50000&state=a%20b&code_challenge=" + challenge,
+      "port=50000&state=abc&state=abd&code_challenge=" + challenge,
+      "port=50000&state=abc&code_challenge=short",
+  };
+  for (const auto& query : bad) {
+    SCOPED_TRACE(query);
+    Reply refused = https(service.url("/login?" + query));
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_NE(refused.body.find("This sign-in link is not valid."), std::string::npos);
+  }
+  EXPECT_EQ(https(service.url("/login"), {}, "username=merlin&password=" + std::string(player_password)).status, 400);
+}
+
+TEST_F(SigninTest, WrongPasswordsGetThePageAgainNeverARedirect) {
+  Service service(data.root);
+  Attempt attempt;
+  for (auto [username, password] : {std::pair{"merlin", "owls-at-noon"}, {"nobody", "owls-at-midnight"}, {"merlin", ""}}) {
+    SCOPED_TRACE(username);
+    Reply reply = https(service.url("/login"), {}, attempt.form(username, password));
+    EXPECT_EQ(reply.status, 401);
+    EXPECT_EQ(reply.header("location"), "");
+    EXPECT_NE(reply.body.find("Wrong user name or password."), std::string::npos);
+  }
+  EXPECT_EQ(sign_in(service, attempt).size(), 64u);
+}
+
+TEST_F(SigninTest, RegistrationCreatesALastingAccountAndSignsIn) {
+  Attempt attempt;
+  {
+    Service service(data.root);
+    struct Case {
+      const char* username;
+      const char* password;
+      long status;
+      const char* notice;
+    };
+    const Case refused[] = {
+        {"bad-name", "long enough", 400, "Choose a user name"},
+        {"", "long enough", 400, "Choose a user name"},
+        {"a23456789012345678901", "long enough", 400, "Choose a user name"},
+        {"morgana", "short", 400, "Choose a password"},
+        {"merlin", "long enough", 409, "That user name is taken."},
+    };
+    for (const Case& c : refused) {
+      SCOPED_TRACE(c.username);
+      Reply reply = https(service.url("/register"), {}, attempt.form(c.username, c.password));
+      EXPECT_EQ(reply.status, c.status);
+      EXPECT_EQ(reply.header("location"), "");
+      EXPECT_NE(reply.body.find(c.notice), std::string::npos);
+    }
+    Reply created = https(service.url("/register"), {}, attempt.form("morgana", "fata%20morgana"));
+    EXPECT_EQ(created.status, 303);
+    EXPECT_TRUE(created.header("location").starts_with("http://127.0.0.1:50000/callback?code="));
+  }
+  Service restarted(data.root);
+  EXPECT_EQ(sign_in(restarted, attempt, "morgana", "fata%20morgana").size(), 64u);
+  EXPECT_EQ(read_text(data.root / "accounts.json").find("fata"), std::string::npos) << "only a hash is stored";
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Starting the service on a folder that cannot be served: a clear message and a non-zero exit,
+// never a crash and never a listening port.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "service_fixture.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Finished start_service(const std::vector<std::string>& args) { return run_program(QUILLMERE_SERVICE_BIN, args); }
+
+TEST(ServiceStartup, RefusesFoldersItCannotServe) {
+  struct Case {
+    const char* why;
+    std::function<void(const fs::path& root)> spoil;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty folder", [](const fs::path& root) { fs::remove_all(root); fs::create_directory(root); }, "lacks"},
+      {"no folder", [](const fs::path& root) { fs::remove_all(root); }, "does not exist"},
+      {"no news", [](const fs::path& root) { fs::remove(root / "news.json"); }, "news.json"},
+      {"no accounts", [](const fs::path& root) { fs::remove(root / "accounts.json"); }, "accounts.json"},
+      {"broken accounts", [](const fs::path& root) { write_text(root / "accounts.json", "{\"accounts\":[{}]}"); }, "malformed account"},
+      {"a missing artifact",
+       [](const fs::path& root) { fs::remove(fs::directory_iterator(root / "artifacts")->path()); }, "is not in"},
+      {"a tampered manifest",
+       [](const fs::path& root) {
+         std::string text = read_text(root / "releases/macos-arm64.json");
+         text.replace(text.find("0.9.1"), 5, "9.9.9");
+         write_text(root / "releases/macos-arm64.json", text);
+       },
+       "does not verify"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    DataFolder data;
+    c.spoil(data.root);
+    Finished run = start_service({"--port", "0", "--data", data.root.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("listening"), std::string::npos);
+  }
+}
+
+TEST(ServiceStartup, RefusesBadCommandLines) {
+  DataFolder data;
+  const std::vector<std::string> lines[] = {
+      {},
+      {"--data", data.root.string()},
+      {"--port", "65536", "--data", data.root.string()},
+      {"--port", "0"},
+      {"--port", "0", "--data", data.root.string(), "--cert", "/nonexistent.pem"},
+      {"--port", "0", "--data", data.root.string(), "--verbose", "yes"},
+  };
+  for (const auto& args : lines) {
+    Finished run = start_service(args);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("usage: quillmere-service"), std::string::npos);
+  }
+  Finished bad_key = start_service({"--port", "0", "--data", data.root.string(), "--release-key", "/nonexistent.pem"});
+  EXPECT_EQ(bad_key.status, 1) << bad_key.output;
+  Finished bad_cert = start_service({"--port", "0", "--data", data.root.string(), "--cert",
+                                     (data.root / "status.json").string(), "--key", (data.root / "news.json").string()});
+  EXPECT_EQ(bad_cert.status, 1) << bad_cert.output;
+  EXPECT_NE(bad_cert.output.find("cannot be used"), std::string::npos);
+}
+
+}  // namespace
