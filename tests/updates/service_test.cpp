@@ -1,0 +1,55 @@
+// The client against the real development service: a signed-in player's manifest verifies, its
+// files download and install, and a revoked ticket is a session that has expired.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/settings.hpp"
+#include "service_fixture.hpp"
+#include "texts.hpp"
+#include "updates/artifact.hpp"
+#include "updates/client.hpp"
+#include "updates/job.hpp"
+#include "updates/manifest.hpp"
+
+namespace {
+
+TEST(DevService, ManifestVerifiesAndItsFilesInstall) {
+  DataFolder data;
+  Service service(data.root);
+  const std::string ticket = ticket_for(service);
+  ASSERT_EQ(ticket.size(), 64u);
+
+  Settings settings = build_settings();
+  settings.service_origin = "https://127.0.0.1:" + std::to_string(service.port());
+  auto client = updates::client(settings);
+  ASSERT_TRUE(client.has_value());
+
+  auto bytes = updates::fetch_manifest(*client, ticket);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error();
+  auto release = updates::verify(*bytes, settings);
+  ASSERT_TRUE(release.has_value());
+  EXPECT_EQ(release->revision, 3u);
+  ASSERT_TRUE(release->mac_game.has_value());
+
+  auto [events, progress] = channel::make<updates::Event>();
+  auto bundle = release->mac_game->bundle.download(*client, ticket, events, texts::label_downloading_quillmere);
+  ASSERT_TRUE(bundle.has_value()) << bundle.error();
+  EXPECT_EQ(updates::sha(*bundle), release->mac_game->bundle.sha256);
+
+  TempDir root;
+  auto installed = release->launcher.install(root.path(), *client, ticket, events);
+  ASSERT_TRUE(installed.has_value()) << installed.error();
+  EXPECT_TRUE(release->launcher.intact(*installed));
+  struct stat st {};
+  ASSERT_EQ(::stat(installed->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+  updates::Artifact unknown{std::string(64, '0'), 10};
+  EXPECT_STREQ(unknown.download(*client, ticket, events, "l").error(), texts::release_unavailable);
+
+  ASSERT_EQ(https(service.url("/api/auth/revoke"), {bearer(ticket)}, "").status, 204);
+  EXPECT_STREQ(updates::fetch_manifest(*client, ticket).error(), texts::session_expired_sign_in);
+}
+
+}  // namespace
