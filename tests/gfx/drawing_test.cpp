@@ -8,7 +8,7 @@
 using gfx_test::at;
 using gfx_test::near;
 
-TEST(Drawing, LayoutPlacesShapesInDesignUnitsWithYDown) {
+TEST(GfxDrawing, LayoutPlacesShapesInDesignUnitsWithYDown) {
   // x 20.4 rounds to 20; a design unit is 2 pixels.
   const front::Layout layout{20.4f, 10.0f, 2.0f};
   gfx::clear_background(gfx::BLACK);
@@ -35,7 +35,7 @@ TEST(Drawing, LayoutPlacesShapesInDesignUnitsWithYDown) {
     EXPECT_TRUE(near(at(image, p.x, p.y), p.r, p.g, p.b)) << "pixel " << p.x << "," << p.y;
 }
 
-TEST(Drawing, DefaultCameraIsWindowPointsAndBlendsWithAlpha) {
+TEST(GfxDrawing, DefaultCameraIsWindowPointsAndBlendsWithAlpha) {
   gfx::set_default_camera();
   gfx::clear_background(gfx::colour_bytes(0, 0, 200));
   gfx::draw_rectangle(10, 10, 40, 40, gfx::Colour{1, 1, 1, 0.5f});
@@ -51,7 +51,7 @@ TEST(Drawing, DefaultCameraIsWindowPointsAndBlendsWithAlpha) {
   EXPECT_TRUE(near(at(image, 140, 97), 0, 0, 200));
 }
 
-TEST(Drawing, TextureFlipAndTintApply) {
+TEST(GfxDrawing, TextureFlipAndTintApply) {
   gfx::Image picture{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}};
   const gfx::Texture texture = gfx::texture_from_image(picture);
   ASSERT_TRUE(texture);
@@ -69,7 +69,7 @@ TEST(Drawing, TextureFlipAndTintApply) {
   EXPECT_TRUE(near(at(image, 10, 70), 128, 0, 0));   // tinted
 }
 
-TEST(Drawing, AFrameOfShapesAndTextIsBatched) {
+TEST(GfxDrawing, AFrameOfShapesAndTextIsBatched) {
   gfx::set_default_camera();
   gfx::clear_background(gfx::BLACK);
   gfx::flush();

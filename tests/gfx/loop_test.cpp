@@ -43,7 +43,7 @@ Seen look() {
 
 }  // namespace
 
-TEST(Loop, InputBelongsToTheFrameItArrivedIn) {
+TEST(GfxLoop, InputBelongsToTheFrameItArrivedIn) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   std::vector<Seen> frames;
   Seen after_clear{};
@@ -86,7 +86,7 @@ TEST(Loop, InputBelongsToTheFrameItArrivedIn) {
   EXPECT_EQ(frames[3].mouse.x, 31);
 }
 
-TEST(Loop, FramesHaveTimeAndSizeAndClosingEndsTheLoop) {
+TEST(GfxLoop, FramesHaveTimeAndSizeAndClosingEndsTheLoop) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   std::vector<float> frame_times;
   std::vector<double> times;

@@ -108,17 +108,17 @@ gfx::MaterialParams lighting_params() {
 
 }  // namespace
 
-TEST(Material, LightingShadersBuildUnchanged) {
+TEST(GfxMaterial, LightingShadersBuildUnchanged) {
   ASSERT_EQ(vertex_source().size(), 226u);
   ASSERT_EQ(fragment_source().size(), 3262u);
   EXPECT_TRUE(gfx::load_material(vertex_source(), fragment_source(), lighting_params()));
 }
 
-TEST(Material, BrokenShaderIsRefused) {
+TEST(GfxMaterial, BrokenShaderIsRefused) {
   EXPECT_FALSE(gfx::load_material(vertex_source(), "#version 100\nvoid main() { gl_FragColor = nope; }\n"));
 }
 
-TEST(Material, LightingDrawsTheTextureWithItsUniforms) {
+TEST(GfxMaterial, LightingDrawsTheTextureWithItsUniforms) {
   auto material = gfx::load_material(vertex_source(), fragment_source(), lighting_params());
   ASSERT_TRUE(material);
   // A flat mid-grey painting: away from the lights only the darkened bottom edge changes it.

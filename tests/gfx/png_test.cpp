@@ -22,7 +22,7 @@ std::filesystem::path scratch_folder() {
 }
 }  // namespace
 
-TEST(Png, SavedPictureReadsBackIdentical) {
+TEST(GfxPng, SavedPictureReadsBackIdentical) {
   gfx::Image image{37, 23, {}};  // odd sizes, every byte different from its neighbours
   for (int i = 0; i < 37 * 23 * 4; ++i) image.rgba.push_back(static_cast<std::uint8_t>(i * 7 + i / 13));
   const auto folder = scratch_folder();
@@ -37,7 +37,7 @@ TEST(Png, SavedPictureReadsBackIdentical) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(Png, ScreenReadBackSavesAsDrawn) {
+TEST(GfxPng, ScreenReadBackSavesAsDrawn) {
   gfx::set_default_camera();
   gfx::clear_background(gfx::colour_bytes(12, 34, 56));
   gfx::draw_circle(50, 50, 30, gfx::colour_bytes(200, 100, 0));
@@ -49,7 +49,7 @@ TEST(Png, ScreenReadBackSavesAsDrawn) {
   EXPECT_EQ(decoded->rgba, screen.rgba);
 }
 
-TEST(Png, BadInputIsRefused) {
+TEST(GfxPng, BadInputIsRefused) {
   const std::vector<std::uint8_t> junk = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 1, 2, 3};
   EXPECT_FALSE(gfx::decode_png(junk));
   EXPECT_FALSE(gfx::decode_png({}));

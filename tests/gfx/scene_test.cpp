@@ -36,7 +36,7 @@ gfx::Image show(const gfx::RenderTarget& target) {
 
 }  // namespace
 
-TEST(Scene, PerspectiveMeshKeepsVertexColoursAndDepth) {
+TEST(GfxScene, PerspectiveMeshKeepsVertexColoursAndDepth) {
   const gfx::RenderTarget target = gfx::render_target(SIDE, SIDE, {.samples = 1, .depth = true});
   ASSERT_TRUE(target);
   gfx::set_camera(gfx::Camera3D{.position = {0, 0, 3}, .target = {0, 0, 0}, .up = {0, 1, 0}, .fovy = 0.9f,
@@ -86,14 +86,14 @@ int blended_edge_pixels(int samples) {
 }
 }  // namespace
 
-TEST(Scene, MultisampledTargetResolvesToSmoothEdges) {
+TEST(GfxScene, MultisampledTargetResolvesToSmoothEdges) {
   if (!gfx::multisampled_targets_supported()) GTEST_SKIP() << "this context has no multisampled targets";
   EXPECT_GT(blended_edge_pixels(4), 40);
 }
 
-TEST(Scene, SingleSampleTargetHasHardEdges) { EXPECT_EQ(blended_edge_pixels(1), 0); }
+TEST(GfxScene, SingleSampleTargetHasHardEdges) { EXPECT_EQ(blended_edge_pixels(1), 0); }
 
-TEST(Scene, TargetTextureIsStoredBottomUp) {
+TEST(GfxScene, TargetTextureIsStoredBottomUp) {
   const gfx::RenderTarget target = gfx::render_target(SIDE, SIDE, {.samples = 4, .depth = true});
   gfx::set_camera(gfx::Camera2D{.zoom = {2.0f / SIDE, 2.0f / SIDE}, .target = {SIDE / 2.0f, SIDE / 2.0f},
                                 .render_target = &target});

@@ -29,7 +29,7 @@ Ink ink_of(const gfx::Image& image) {
 }
 }  // namespace
 
-TEST(Text, MeasuredBoxMatchesTheDrawnInk) {
+TEST(GfxText, MeasuredBoxMatchesTheDrawnInk) {
   struct Case {
     const char* text;
     std::uint16_t size;
@@ -54,7 +54,7 @@ TEST(Text, MeasuredBoxMatchesTheDrawnInk) {
   }
 }
 
-TEST(Text, MeasureScalesLinearlyAndEmptyTextIsEmpty) {
+TEST(GfxText, MeasureScalesLinearlyAndEmptyTextIsEmpty) {
   const gfx::TextDimensions one = gfx::measure_text("Drag to rotate", nullptr, 26, 1);
   const gfx::TextDimensions half = gfx::measure_text("Drag to rotate", nullptr, 26, 0.5f);
   EXPECT_GT(one.width, 100);
@@ -67,7 +67,7 @@ TEST(Text, MeasureScalesLinearlyAndEmptyTextIsEmpty) {
   EXPECT_GT(gfx::measure_text(" ", nullptr, 26, 1).width, 0);  // a space advances without ink
 }
 
-TEST(Text, FontsLoadFromBytesAndRefuseOthers) {
+TEST(GfxText, FontsLoadFromBytesAndRefuseOthers) {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(bytes.empty());

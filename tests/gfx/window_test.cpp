@@ -60,7 +60,7 @@ std::string window_geometry() {
 
 }  // namespace
 
-TEST(Window, RealWindowTakesAClickAndAKeyInTheirFrame) {
+TEST(GfxWindow, RealWindowTakesAClickAndAKeyInTheirFrame) {
   VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   setenv("DISPLAY", display.name().c_str(), 1);
