@@ -136,6 +136,11 @@ bool run(const WindowConfig& config, FrameTask task) {
   using namespace detail;
   WindowState& state = window_state();
   if (state.window) return false;  // one window at a time
+  // A launcher: let the screen saver run, keep the desktop's compositor, and let the first click
+  // on an inactive window reach the buttons.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const bool opened = open_window(config, state, config.sample_count) ||
                       (config.sample_count > 1 && open_window(config, state, 1));
