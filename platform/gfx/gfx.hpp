@@ -10,7 +10,7 @@
 //   time() (double seconds since start), frame_time(), screen_width(), screen_height() (points),
 //   dpi_scale(), mouse_position(), mouse_pressed() (this frame), mouse_down(),
 //   key_pressed(Key::Escape|Enter|Tab|Space|Left|Right|N), last_key_pressed(),
-//   typed_characters(), clear_input_queue()
+//   typed_characters(), clear_input_queue() (forgets this frame's presses, button included)
 // Cameras (camera.hpp)
 //   set_camera(Camera2D{zoom, target, offset, rotation, render_target}),
 //   set_camera(Camera3D{position, target, up, fovy, aspect, z_near, z_far, render_target}),
@@ -18,7 +18,8 @@
 // Drawing (draw.hpp), colours are gfx::Colour floats (colour_bytes, colour_hex in types.hpp)
 //   clear_background, draw_rectangle, draw_circle, draw_ellipse, draw_triangle, draw_line,
 //   draw_poly, draw_texture(texture, x, y, tint, {dest_size, source, rotation, flip_x, flip_y}),
-//   draw_mesh(gfx::Mesh) (mesh.hpp), flush(), read_screen() -> Image
+//   draw_mesh(gfx::Mesh) (mesh.hpp), flush(), frame_stats() (draw calls so far this frame),
+//   read_screen() -> Image (the window as drawn so far this frame)
 // Render targets (render_target.hpp)
 //   multisampled_targets_supported(), render_target(w, h, {samples, depth}) -> RenderTarget,
 //   target.texture() (bottom-up: draw with flip_y)
@@ -33,6 +34,9 @@
 //   measure_text(text, font, size, scale) -> {width, height, offset_y}
 //   draw_text(text, x, y, {font, font_size, font_scale, font_scale_aspect, rotation, colour})
 //
+// Every frame starts with the default camera and the default material. Untextured shapes and
+// text share one texture and so batch into one draw call; a textured quad, a material, camera or
+// target change starts the next one.
 // Alpha blending: the default material blends with the source alpha. Textures are sampled with
 // linear filtering; image row 0 is texture coordinate v = 0 (the top when drawn unflipped).
 // Headless runs select SDL's offscreen driver by setting SDL_VIDEODRIVER=offscreen themselves.
