@@ -73,7 +73,8 @@ TEST(GfxWindow, RealWindowTakesAClickAndAKeyInTheirFrame) {
   bool clicked = false, escaped = false;
   std::optional<gfx::Key> last_key;
   const double start = gfx::time();
-  const gfx::WindowConfig config{.title = TITLE, .width = 640, .height = 400, .resizable = true};
+  const gfx::WindowConfig config{
+      .title = TITLE, .width = 640, .height = 400, .high_dpi = true, .sample_count = 4, .resizable = true};
   ASSERT_TRUE(gfx::run(config, [&] {
     ++frame;
     gfx::clear_background(gfx::colour_bytes(30, 20, 50));
