@@ -66,6 +66,33 @@ inline constexpr const char* site_name_taken = "That user name is taken.";
 inline constexpr const char* site_unavailable = "Sign-in is unavailable right now. Try again later.";
 inline constexpr const char* site_not_found = "There is nothing here.";
 
+// The stand-in game's greeting window.
+inline constexpr const char* game_welcome = "Welcome, ";  // followed by the player's name
+inline constexpr const char* game_leave_hint = "Press Esc to leave the game.";
+
 // Screen texts (buttons, headings, world status) follow below.
+
+// The launcher screen. "{}" marks where a value is filled in.
+inline constexpr const char* welcome = "Welcome, wizard";
+inline constexpr const char* continue_in_browser = "Continue in your web browser";
+inline constexpr const char* log_in_button = "Log in to Quillmere";
+inline constexpr const char* create_account_button = "Create an account";
+inline constexpr const char* latest_news = "LATEST NEWS";
+inline constexpr const char* pager = "{} / {}";
+inline constexpr const char* read_patch_notes = "Read patch notes";
+inline constexpr const char* play_button = "Play";
+inline constexpr const char* log_out_button = "Log out";
+inline constexpr const char* previous_button = "Previous";
+inline constexpr const char* next_button = "Next";
+inline constexpr const char* game_up_to_date = "Game v{}    /    Up to date";
+inline constexpr const char* drag_to_rotate = "Drag to rotate";
+inline constexpr const char* launcher_version = "Launcher v1.0.{}";
+inline constexpr const char* world_checking = "Checking world status...";
+inline constexpr const char* world_online = "World online";
+inline constexpr const char* world_full = "World full";
+inline constexpr const char* world_maintenance = "World under maintenance";
+inline constexpr const char* world_unreachable = "World offline or unreachable";
+inline constexpr const char* world_players = "{}/{} players";
+inline constexpr const char* world_latency = "{} ms";
 
 }  // namespace texts

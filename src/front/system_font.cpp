@@ -1,0 +1,56 @@
+#include "front/system_font.hpp"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "platform/gfx/input.hpp"
+
+namespace front {
+namespace {
+
+constexpr std::string_view supplemental_folder = "/System/Library/Fonts/Supplemental";
+
+std::optional<std::filesystem::path> fontconfig_match(std::string_view pattern_text) {
+  if (!FcInit()) return std::nullopt;
+  const std::string text(pattern_text);
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(text.c_str()));
+  if (!pattern) return std::nullopt;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return std::nullopt;
+  std::optional<std::filesystem::path> path;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+    path = std::filesystem::path(reinterpret_cast<const char*>(file));
+  FcPatternDestroy(match);
+  return path;
+}
+
+}  // namespace
+
+std::optional<gfx::Font> load_system_font(const SystemFont& font) {
+  if (auto own = gfx::load_ttf_font_file(std::filesystem::path(supplemental_folder) / font.file_name)) return *own;
+  const auto path = fontconfig_match(font.fontconfig_pattern);
+  if (!path) return std::nullopt;
+  if (auto matched = gfx::load_ttf_font_file(*path)) return *matched;
+  return std::nullopt;
+}
+
+std::string_view printable_ascii() {
+  static constexpr char characters[] =
+      " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+  return {characters, sizeof characters - 1};
+}
+
+std::uint16_t display_pixel_size(float size) {
+  const double pixels = std::ceil(static_cast<double>(size) * gfx::dpi_scale());
+  return pixels >= 65535 ? 65535 : pixels <= 0 ? 0 : static_cast<std::uint16_t>(pixels);
+}
+
+}  // namespace front

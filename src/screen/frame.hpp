@@ -1,0 +1,57 @@
+#pragma once
+// What every part of one screen frame reads, and the parts in drawing order.
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "front/geometry.hpp"
+#include "hub/hub.hpp"
+#include "platform/gfx/texture.hpp"
+#include "screen/observatory.hpp"
+#include "screen/screen.hpp"
+
+namespace screen {
+
+struct Frame {
+  const hub::Hub& hub;
+  const Observatory& art;
+  const front::Geometry& geometry;
+  unsigned focus;
+  std::string_view notice;
+  const std::optional<Progress>& progress;
+  const std::optional<Player>& player;
+  gfx::Vec2 panel_point;
+  gfx::Vec2 mouse;  // window pixels
+  float t;          // program time, seconds
+
+  // The mouse in a layout's design units.
+  gfx::Vec2 mouse_in(const front::Layout& layout) const {
+    return {(mouse.x - layout.x) / layout.scale, (mouse.y - layout.y) / layout.scale};
+  }
+};
+
+// Inclusive on all four edges, corner to corner.
+struct Box {
+  float left, top, right, bottom;
+  bool contains(gfx::Vec2 p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
+};
+inline Box box_of(gfx::Rect r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
+
+// The figure's portrait for this frame; see figure.cpp.
+std::optional<gfx::Texture> prepare_portrait(hub::Hub& hub);
+
+void draw_background(const Frame& frame);
+void draw_motes(const Frame& frame);
+void draw_sky_stars(const Frame& frame);
+void draw_figure(const Frame& frame, const std::optional<gfx::Texture>& portrait);
+void draw_ready_panel(const Frame& frame);
+void draw_signed_out_panel(const Frame& frame);
+void draw_working_panel(const Frame& frame, const Progress& progress);
+void draw_status_line(const Frame& frame);
+void draw_reader(const Frame& frame);
+
+// Replaces each "{}" of the pattern with the next argument.
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+}  // namespace screen

@@ -1,0 +1,55 @@
+#include "screen/observatory.hpp"
+
+#include <algorithm>
+
+#include "assets/art.hpp"
+#include "front/system_font.hpp"
+#include "screen/colours.hpp"
+#include "screen/lighting.hpp"
+#include "screen/type.hpp"
+
+namespace screen {
+
+Result<Observatory> Observatory::load() { return load(art::background_png(), art::logo_png()); }
+
+Result<Observatory> Observatory::load(std::span<const std::uint8_t> background_png,
+                                      std::span<const std::uint8_t> logo_png) {
+  Observatory o;
+  // No glyphs are pre-rendered for the heading font: headings are few and drawn large.
+  o.heading_font = front::load_system_font({"Georgia Bold.ttf", "Georgia:bold"});
+  auto lighting = lighting_material();
+  if (!lighting) return fail(lighting.error());
+  o.lighting = *lighting;
+  o.art = front::Art::load();
+  auto background = gfx::load_texture_png(background_png);
+  if (!background) return fail(background.error());
+  auto logo = gfx::load_texture_png(logo_png);
+  if (!logo) return fail(logo.error());
+  o.background = *background;
+  o.logo = *logo;
+  return o;
+}
+
+const gfx::Font* Observatory::heading() const {
+  if (heading_font) return &*heading_font;
+  return sans_bold();
+}
+
+const gfx::Font* Observatory::sans() const { return art.sans ? &*art.sans : nullptr; }
+
+const gfx::Font* Observatory::sans_bold() const { return art.sans_bold ? &*art.sans_bold : nullptr; }
+
+float Observatory::lines(float x, float y, float width, std::string_view text) const {
+  const LineSet set = fit_lines(text, sans(), width);
+  const std::size_t drawn = std::min<std::size_t>(set.lines.size(), 3);
+  for (std::size_t i = 0; i < drawn; ++i)
+    crisp_text(set.lines[i], sans(), set.size, x, y + static_cast<float>(i) * (set.size + 5), colours::mist);
+  return y + static_cast<float>(drawn) * (set.size + 5);
+}
+
+void Observatory::notice(std::string_view text, float y) const {
+  if (text.empty()) return;
+  crisp_text(text, sans(), notice_size(text, sans()), 56, y, colours::salmon);
+}
+
+}  // namespace screen

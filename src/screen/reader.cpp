@@ -1,0 +1,59 @@
+// The patch-notes reader: the selected story full-size over a dark veil, in canvas units.
+#include <string>
+
+#include "front/facet.hpp"
+#include "front/palette.hpp"
+#include "platform/gfx/camera.hpp"
+#include "platform/gfx/draw.hpp"
+#include "screen/colours.hpp"
+#include "screen/frame.hpp"
+#include "screen/theme.hpp"
+#include "screen/type.hpp"
+#include "texts.hpp"
+
+namespace screen {
+namespace {
+
+constexpr gfx::Colour veil{0.035f, 0.016f, 0.087f, 0.77f};
+constexpr Box close_box{756, 104, 799, 147};
+constexpr gfx::Rect previous_button{216, 449, 136, 39};
+constexpr gfx::Rect next_button{648, 449, 136, 39};
+
+// Buttons answer a little outside their plates.
+Box hit_box(gfx::Rect r) { return {r.x - 3, r.y - 3, r.x + r.w + 3, r.y + r.h + 3}; }
+
+}  // namespace
+
+void draw_reader(const Frame& frame) {
+  const hub::Story& story = frame.hub.stories[frame.hub.selected];
+  gfx::set_default_camera();
+  gfx::draw_rectangle(0, 0, frame.geometry.screen.x, frame.geometry.screen.y, veil);
+
+  const front::Layout& canvas = frame.geometry.canvas;
+  canvas.apply();
+  const gfx::Vec2 mouse = frame.mouse_in(canvas);
+  theme::panel({187, 91, 626, 418});
+  front::star(229, 134, 8);
+  crisp_text(story.tag, frame.art.sans_bold(), 14, 245, 139, front::gold);
+
+  const gfx::Colour close = close_box.contains(mouse) ? front::gold : front::cream;
+  gfx::draw_line(771.5f, 119.5f, 783.5f, 131.5f, 2, close);
+  gfx::draw_line(771.5f, 131.5f, 783.5f, 119.5f, 2, close);
+
+  heading_text(story.title, {.font = frame.art.heading(), .pixel_size = 50, .max_width = 554, .colour = front::cream},
+               223, 176);
+  float y = 219;
+  for (const std::string& note : story.notes) y = frame.art.lines(223, y, 554, note) + 12;
+
+  gfx::draw_line(223, 431, 777, 431, 1, colours::reader_line);
+  gfx::draw_poly(500, 431, 4, 4, 0, front::gold);
+
+  theme::button(frame.art.heading(), previous_button, texts::previous_button, false,
+                hit_box(previous_button).contains(mouse));
+  theme::button(frame.art.heading(), next_button, texts::next_button, false, hit_box(next_button).contains(mouse));
+  const std::string pager =
+      fill(texts::pager, {std::to_string(frame.hub.selected + 1), std::to_string(frame.hub.stories.size())});
+  crisp_text_centred(pager, frame.art.sans(), 14, 500, 474, colours::mist);
+}
+
+}  // namespace screen
