@@ -31,7 +31,11 @@ net::ServiceClient client_for(const std::string& origin, const std::string& trus
   return *made;
 }
 
-const char* error_of(const Result<std::string>& r) { return r ? nullptr : r.error(); }
+// The error text, or nullptr for a value (so a wrong success fails the comparison cleanly).
+template <typename T>
+const char* error_of(const Result<T>& r) {
+  return r ? nullptr : r.error();
+}
 
 TEST(ClientTrust, TrustRootMustBeOnePemCertificate) {
   const std::string ca = dev_ca().pem();
@@ -299,13 +303,13 @@ TEST_F(Install, FailuresLeaveTheFinalNameUntouched) {
   auto c = client();
   auto [tx, rx] = channel::make<updates::Event>();
   artifact_status = 500;
-  EXPECT_EQ(artifact.install(root, c, ticket, tx).error(), texts::release_unavailable);
+  EXPECT_STREQ(error_of(artifact.install(root, c, ticket, tx)), texts::release_unavailable);
   artifact_status = 200;
-  EXPECT_EQ(artifact.install(root, c, std::string(64, '0'), tx).error(), texts::session_expired_sign_in);
+  EXPECT_STREQ(error_of(artifact.install(root, c, std::string(64, '0'), tx)), texts::session_expired_sign_in);
   updates::Artifact wrong_size{artifact.sha256, artifact.size + 1};
-  EXPECT_EQ(wrong_size.install(root, c, ticket, tx).error(), texts::verification_failed);
+  EXPECT_STREQ(error_of(wrong_size.install(root, c, ticket, tx)), texts::verification_failed);
   EXPECT_FALSE(fs::exists(root / artifact.sha256));
-  EXPECT_EQ(artifact.install(root / "missing", c, ticket, tx).error(), texts::check_permissions);
+  EXPECT_STREQ(error_of(artifact.install(root / "missing", c, ticket, tx)), texts::check_permissions);
 }
 
 TEST_F(Install, UpperCaseDigestNeverMatches) {

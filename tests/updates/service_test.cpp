@@ -14,6 +14,11 @@
 
 namespace {
 
+template <typename T>
+const char* error_of(const Result<T>& r) {
+  return r ? nullptr : r.error();
+}
+
 TEST(DevService, ManifestVerifiesAndItsFilesInstall) {
   DataFolder data;
   Service service(data.root);
@@ -46,10 +51,10 @@ TEST(DevService, ManifestVerifiesAndItsFilesInstall) {
   EXPECT_EQ(st.st_mode & 07777, 0700u);
 
   updates::Artifact unknown{std::string(64, '0'), 10};
-  EXPECT_STREQ(unknown.download(*client, ticket, events, "l").error(), texts::release_unavailable);
+  EXPECT_STREQ(error_of(unknown.download(*client, ticket, events, "l")), texts::release_unavailable);
 
   ASSERT_EQ(https(service.url("/api/auth/revoke"), {bearer(ticket)}, "").status, 204);
-  EXPECT_STREQ(updates::fetch_manifest(*client, ticket).error(), texts::session_expired_sign_in);
+  EXPECT_STREQ(error_of(updates::fetch_manifest(*client, ticket)), texts::session_expired_sign_in);
 }
 
 }  // namespace
