@@ -3,11 +3,13 @@
 #include "platform/net/http.hpp"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <mutex>
 
 #include "texts.hpp"
@@ -25,7 +27,7 @@ void init_curl_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// True when the text holds exactly one PEM certificate and nothing else that PEM could read.
+// True when the text holds one PEM certificate and no second one.
 bool one_pem_certificate(const std::string& pem) {
   BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
   if (!bio) return false;
@@ -40,14 +42,16 @@ bool one_pem_certificate(const std::string& pem) {
   }
   X509_free(first);
   BIO_free(bio);
+  ERR_clear_error();  // the failed read of a second certificate leaves its error queued
   return ok;
 }
 
-bool is_https(const std::string& url) {
+bool is_https(std::string_view url) {
   constexpr std::string_view scheme = "https://";
   if (url.size() < scheme.size()) return false;
-  return std::equal(scheme.begin(), scheme.end(), url.begin(),
-                    [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+  for (std::size_t i = 0; i < scheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+  return true;
 }
 
 }  // namespace
