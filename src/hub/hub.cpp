@@ -1,0 +1,129 @@
+#include "hub/hub.hpp"
+
+#include <thread>
+#include <utility>
+#include <variant>
+
+namespace hub {
+namespace {
+
+// Inclusive design-unit rectangle, corner to corner.
+struct Box {
+  float left, top, right, bottom;
+  bool contains(gfx::Vec2 p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
+};
+
+// The news card, in panel units.
+constexpr Box card{48, 197, 352, 393};
+constexpr Box card_left_arrow{280, 201, 310, 231};
+constexpr Box card_right_arrow{314, 201, 344, 231};
+
+// The reading panel, in canvas units.
+constexpr Box reading_panel{187, 91, 813, 509};
+constexpr Box close_box{756, 104, 799, 147};
+constexpr Box previous_button{213, 446, 355, 491};
+constexpr Box next_button{645, 446, 787, 491};
+
+// The figure preview's areas, in figure units (x, y, width, height).
+constexpr gfx::Rect figure_drag_area{-168, -357, 336, 380};
+constexpr gfx::Rect figure_left_button{-131, 29, 36, 36};
+constexpr gfx::Rect figure_right_button{95, 29, 36, 36};
+
+channel::Receiver<Update> start_poll(const Settings& settings, std::chrono::milliseconds pause) {
+  auto [sender, receiver] = channel::make<Update>();
+  std::thread([settings, pause, sender = std::move(sender)] { poll(settings, sender, pause); })
+      .detach();
+  return std::move(receiver);
+}
+
+}  // namespace
+
+Hub::Hub(const Settings& settings, std::chrono::milliseconds pause)
+    : Hub(start_poll(settings, pause)) {}
+
+Hub::Hub(channel::Receiver<Update> receiver)
+    : updates(std::move(receiver)),
+      stories(builtin_stories()),
+      look(appearance::look()),
+      look_read_at(std::chrono::steady_clock::now()) {}
+
+void Hub::refresh() {
+  for (;;) {
+    auto message = updates.try_recv();
+    auto* update = std::get_if<Update>(&message);
+    if (update == nullptr) return;
+    apply(std::move(*update));
+  }
+}
+
+void Hub::apply(Update update) {
+  if (auto* world_update = std::get_if<World>(&update)) {
+    world = world_update->state;
+    return;
+  }
+  // Never swap the list under an open story.
+  if (reading) return;
+  auto& fresh = std::get<News>(update).stories;
+  const std::string& current = stories[selected].title;
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    if (fresh[i].title == current) {
+      found = i;
+      break;
+    }
+  }
+  stories = std::move(fresh);
+  selected = found;
+}
+
+void Hub::previous_story() { selected = (selected + stories.size() - 1) % stories.size(); }
+
+void Hub::next_story() { selected = (selected + 1) % stories.size(); }
+
+bool Hub::input(const Controls& controls, gfx::Vec2 panel, gfx::Vec2 canvas, gfx::Vec2 figure) {
+  if (reading) return input_reading(controls, canvas);
+  if (controls.left || (controls.pressed && card_left_arrow.contains(panel))) {
+    previous_story();
+    pass_to_preview(controls, figure);
+    return false;
+  }
+  if (controls.right || (controls.pressed && card_right_arrow.contains(panel))) {
+    next_story();
+    pass_to_preview(controls, figure);
+    return false;
+  }
+  if ((controls.pressed && card.contains(panel)) || controls.n) {
+    reading = true;
+    preview.dragging = false;
+    return true;
+  }
+  pass_to_preview(controls, figure);
+  return false;
+}
+
+// While a story is open every input is the reader's; the figure gets nothing.
+bool Hub::input_reading(const Controls& controls, gfx::Vec2 canvas) {
+  if (controls.escape) {
+    reading = false;
+  } else if (controls.pressed) {
+    if (close_box.contains(canvas) || !reading_panel.contains(canvas)) {
+      reading = false;
+    } else if (controls.left || previous_button.contains(canvas)) {
+      previous_story();
+    } else if (controls.right || next_button.contains(canvas)) {
+      next_story();
+    }
+  } else if (controls.left) {
+    previous_story();
+  } else if (controls.right) {
+    next_story();
+  }
+  return true;
+}
+
+void Hub::pass_to_preview(const Controls& controls, gfx::Vec2 figure) {
+  preview.input_at(controls.pressed, controls.held, figure_drag_area, figure_left_button,
+                   figure_right_button, figure.x, figure.y);
+}
+
+}  // namespace hub
