@@ -1,0 +1,120 @@
+// The release tool end to end: its own keys, a release with a launcher bundle served under those
+// keys, and refusals of bundles the launcher would refuse.
+#include <sys/stat.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "platform/bundle/seal.hpp"
+#include "platform/crypto.hpp"
+#include "platform/json.hpp"
+#include "platform/settings.hpp"
+#include "service_fixture.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::array<std::uint8_t, 32> public_key(const fs::path& hex_file) {
+  std::array<std::uint8_t, 32> key{};
+  std::string hex = read_text(hex_file);
+  EXPECT_TRUE(parse_key_hex(hex.substr(0, 64), key));
+  return key;
+}
+
+void must(const Finished& run) { ASSERT_EQ(run.status, 0) << run.output; }
+
+TEST(ReleaseTool, KeysAreNewPairsThatAreNeverOverwritten) {
+  TempDir dir;
+  must(release_tool({"keys", (dir / "keys").string()}));
+  for (const char* name : {"release", "bundle"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "keys" / (std::string(name) + ".key")).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    EXPECT_TRUE(fs::exists(dir / "keys" / (std::string(name) + ".pub")));
+    EXPECT_EQ(read_text(dir / "keys" / (std::string(name) + ".pub.hex")).size(), 65u);
+  }
+  EXPECT_NE(read_text(dir / "keys/release.pub.hex"), read_text(dir / "keys/bundle.pub.hex"));
+  std::string before = read_text(dir / "keys/release.key");
+  EXPECT_NE(release_tool({"keys", (dir / "keys").string()}).status, 0);
+  EXPECT_EQ(read_text(dir / "keys/release.key"), before);
+}
+
+TEST(ReleaseTool, PublishesALauncherBundleUnderItsOwnKeys) {
+  TempDir dir;
+  fs::path keys = dir / "keys", data = dir / "data";
+  must(release_tool({"keys", keys.string()}));
+  write_text(dir / "game", "game build");
+  write_text(dir / "launcher", "launcher build 17");
+  write_text(dir / "icon.icns", "icns");
+  std::string game_app = (dir / "Quillmere.app").string(), launcher_app = (dir / "Quillmere Launcher.app").string();
+  must(release_tool({"bundle", "game", "--executable", (dir / "game").string(), "--icon", (dir / "icon.icns").string(),
+                     "--version", "2.0", "--out", game_app}));
+  must(release_tool({"bundle", "launcher", "--executable", (dir / "launcher").string(), "--icon",
+                     (dir / "icon.icns").string(), "--build", "17", "--out", launcher_app}));
+  for (const auto& app : {game_app, launcher_app}) must(release_tool({"seal", app, "--key", (keys / "bundle.key").string()}));
+  EXPECT_TRUE(fs::is_regular_file(fs::path(launcher_app) / "Contents/Resources/Quillmere-17.icns"));
+  EXPECT_TRUE(bundle::seal::verify(launcher_app, public_key(keys / "bundle.pub.hex")));
+  EXPECT_FALSE(bundle::seal::verify(launcher_app, build_settings().code_signing_key));
+
+  must(release_tool({"publish", "--data", data.string(), "--game-bundle", game_app, "--launcher",
+                     (dir / "launcher").string(), "--launcher-bundle", launcher_app, "--version", "2.0", "--revision",
+                     "8", "--launcher-build", "17", "--key", (keys / "release.key").string()}));
+  write_text(data / "status.json", "{}");
+  write_text(data / "news.json", "[]");
+  must(release_tool({"account", data.string(), player}, std::string(player_password) + "\n"));
+
+  // The development release key does not verify this manifest, so the service refuses it...
+  EXPECT_EQ(run_program(QUILLMERE_SERVICE_BIN, {"--port", "0", "--data", data.string()}).status, 1);
+  // ...and serves it with the key it was signed with.
+  Service service(data, {"--release-key", (keys / "release.pub").string()});
+  std::string ticket = ticket_for(service);
+  Reply manifest = https(service.url("/releases/macos-arm64.json"), {bearer(ticket)});
+  ASSERT_EQ(manifest.status, 200);
+  auto envelope = json::parse(manifest.body).value();
+  std::string payload = envelope.at("payload");
+  std::vector<std::uint8_t> signature = envelope.at("signature").get<std::vector<std::uint8_t>>();
+  EXPECT_TRUE(crypto::ed25519_verify(public_key(keys / "release.pub.hex"), crypto::bytes_of(payload), signature));
+  auto release = json::parse(payload).value();
+  EXPECT_EQ(release.at("launcher_build"), 17);
+  EXPECT_EQ(release.at("mac_executable").at("sha256"), crypto::sha256_hex(std::string_view("launcher build 17")));
+  std::string bundle_sha = release.at("mac_bundle").at("sha256");
+  Reply zip = https(service.url("/releases/" + bundle_sha + ".bin"), {bearer(ticket)});
+  EXPECT_EQ(crypto::sha256_hex(zip.body), bundle_sha);
+  EXPECT_NE(zip.body.find("Quillmere Launcher.app/Contents/MacOS/QuillmereLauncher"), std::string::npos);
+}
+
+TEST(ReleaseTool, PublishRefusesBundlesTheLauncherWouldRefuse) {
+  struct Case {
+    const char* why;
+    std::function<void(const fs::path& dir)> spoil;
+  };
+  const Case cases[] = {
+      {"unsealed", [](const fs::path& d) { fs::remove_all(d / "Quillmere.app/Contents/_CodeSignature"); }},
+      {"executable changed after bundling",
+       [](const fs::path& d) {
+         write_text(d / "Quillmere.app/Contents/MacOS/quillmere", "another build");
+         release_tool({"seal", (d / "Quillmere.app").string()});
+       }},
+      {"wrong bundle name", [](const fs::path& d) { fs::rename(d / "Quillmere.app", d / "Game.app"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    write_text(dir / "game", "game build");
+    write_text(dir / "icon.icns", "icns");
+    must(release_tool({"bundle", "game", "--executable", (dir / "game").string(), "--icon",
+                       (dir / "icon.icns").string(), "--version", "2.0", "--out", (dir / "Quillmere.app").string()}));
+    must(release_tool({"seal", (dir / "Quillmere.app").string()}));
+    c.spoil(dir.path());
+    fs::path app = fs::exists(dir / "Game.app") ? dir / "Game.app" : dir / "Quillmere.app";
+    Finished run = release_tool({"publish", "--data", (dir / "data").string(), "--game-bundle", app.string(),
+                                 "--launcher", (dir / "game").string(), "--version", "2.0", "--revision", "1",
+                                 "--launcher-build", "16"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_FALSE(fs::exists(dir / "data/releases/macos-arm64.json"));
+  }
+}
+
+}  // namespace
