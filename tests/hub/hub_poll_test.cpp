@@ -85,7 +85,8 @@ TEST(HubPoll, FollowsTheLiveService) {
   ASSERT_TRUE(refresh_until(h, 3s, [&] { return online(h, 3, 50) && h.stories[0].title == "First"; }));
 
   replace(data.root / "status.json", R"({"maintenance": true})");
-  EXPECT_TRUE(refresh_until(h, pause * 3 + 1s, [&] { return std::holds_alternative<hub::Maintenance>(h.world); }));
+  EXPECT_TRUE(refresh_until(h, pause * 3 + 1s,
+                            [&] { return std::holds_alternative<hub::Maintenance>(h.world); }));
   replace(data.root / "status.json", "[7, 8, false]");
   EXPECT_TRUE(refresh_until(h, pause * 3 + 1s, [&] { return online(h, 7, 8); }));
 
@@ -104,7 +105,8 @@ TEST(HubPoll, FollowsTheLiveService) {
   EXPECT_TRUE(refresh_until(h, news_cycle * 2 + 1s, [&] { return h.stories[0].title == "Third"; }));
 
   replace(data.root / "status.json", R"({"players": 9, "capacity": 8})");
-  EXPECT_TRUE(refresh_until(h, pause * 3 + 1s, [&] { return std::holds_alternative<hub::Unreachable>(h.world); }));
+  EXPECT_TRUE(refresh_until(h, pause * 3 + 1s,
+                            [&] { return std::holds_alternative<hub::Unreachable>(h.world); }));
 }
 
 }  // namespace

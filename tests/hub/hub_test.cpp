@@ -34,7 +34,9 @@ struct Press {
   gfx::Vec2 figure = nowhere;
 };
 
-bool click(hub::Hub& h, Press at) { return h.input({.pressed = true, .held = true}, at.panel, at.canvas, at.figure); }
+bool click(hub::Hub& h, Press at) {
+  return h.input({.pressed = true, .held = true}, at.panel, at.canvas, at.figure);
+}
 bool key(hub::Hub& h, Controls keys) { return h.input(keys, nowhere, nowhere, nowhere); }
 
 TEST(Hub, StartsWithTheBuiltInStories) {
@@ -62,7 +64,8 @@ TEST(HubRefresh, LaterWorldWinsAndDisconnectKeepsIt) {
 TEST(HubRefresh, NewsFollowsTheSelectedTitleOrResets) {
   Fixture f;
   f.hub->selected = 1;  // "Above the rooftops"
-  f.send(hub::News{{story("New"), story("Other"), story("Above the rooftops"), story("Above the rooftops")}});
+  f.send(hub::News{
+      {story("New"), story("Other"), story("Above the rooftops"), story("Above the rooftops")}});
   f.hub->refresh();
   EXPECT_EQ(f.hub->stories.size(), 4u);
   EXPECT_EQ(f.hub->selected, 2u);  // the first match
@@ -174,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"click_panel_edge", press, {187, 509}, true, 1},
         ReadingCase{"click_close_box", press, {756, 147}, false, 1},
         ReadingCase{"escape", {.right = true, .escape = true}, {500, 300}, false, 1},
-        ReadingCase{"escape_with_click_on_next", {.pressed = true, .escape = true}, {700, 470}, false, 1},
+        ReadingCase{"escape_with_click_on_next", {.pressed = true, .escape = true}, {700, 470},
+                    false, 1},
         ReadingCase{"previous_button", press, {213, 446}, true, 0},
         ReadingCase{"next_button", press, {787, 491}, true, 2},
         ReadingCase{"left_key", left_key, {500, 300}, true, 0},
