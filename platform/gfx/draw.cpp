@@ -22,6 +22,7 @@ int segments_for(float radius) {
   const auto& camera = renderer().camera();
   if (camera.three_d || camera.units_per_pixel <= 0) return 32;
   const float pixels = std::fabs(radius) / camera.units_per_pixel;
+  if (!std::isfinite(pixels)) return 8;
   return std::clamp(static_cast<int>(std::ceil(6.0f * std::sqrt(pixels))), 8, 96);
 }
 

@@ -71,7 +71,7 @@ inline void colour_to_bytes(Colour c, std::uint8_t out[4]) {
   const float channels[4] = {c.r, c.g, c.b, c.a};
   for (int i = 0; i < 4; ++i) {
     const float v = channels[i] * 255.0f + 0.5f;
-    out[i] = v <= 0 ? 0 : v >= 255 ? 255 : static_cast<std::uint8_t>(v);
+    out[i] = !(v > 0) ? 0 : v >= 255 ? 255 : static_cast<std::uint8_t>(v);  // NaN gives 0
   }
 }
 
