@@ -97,6 +97,45 @@ Rgb book_colour(const Book& b, float fx, float fy) {
   return col * (0.92f + 0.12f * value_noise(fx * 0.5f, fy * 0.08f, 303));
 }
 
+// Small candles standing on the shelves, for a little warmth in the library.
+struct ShelfCandle {
+  float x, shelf;  // centre and the board it stands on
+  float height;
+};
+constexpr ShelfCandle shelf_candles[] = {{478, first_shelf + 3 * shelf_step, 26}, {124, first_shelf + 5 * shelf_step, 20},
+                                         {300, first_shelf, 16}};
+
+Rgb shelf_candle_light(Vec2 p) {
+  Rgb light{};
+  for (const ShelfCandle& k : shelf_candles) {
+    Vec2 d = p - Vec2{k.x, k.shelf - k.height - 4.0f};
+    // Only along its own shelf: the boards above and below hold the light in.
+    float shelf = smoothstep(k.shelf + 2.0f, k.shelf - 4.0f, p.y) * smoothstep(k.shelf - shelf_step, k.shelf - shelf_step + 12.0f, p.y);
+    light += hex(0xff9a48) * (1.4f * shelf / (1.0f + dot(d, d) / (45.0f * 45.0f)));
+  }
+  return light;
+}
+
+void paint_shelf_candles(Canvas& c) {
+  for (const ShelfCandle& k : shelf_candles) {
+    float top = k.shelf - k.height;
+    for_box(c, k.x - 40, top - 50, k.x + 40, k.shelf + 20, [&](int x, int y, float fx, float fy) {
+      Vec2 p{fx, fy};
+      float wax = sd_box(p, k.x - 3.5f, top, k.x + 3.5f, k.shelf);
+      float near = std::exp(-(fy - top) / 8.0f);
+      c.blend(x, y, mix(hex(0x6a5a48), hex(0xe0c8a0), near), coverage(wax));
+      float up = (top - fy) / 10.0f;
+      if (up > -0.1f && up < 1.1f) {
+        float half = 2.4f * std::sin(3.14159f * clamp01(up * 0.85f + 0.12f)) * (1.0f - 0.3f * up);
+        float d = std::max(std::fabs(fx - k.x) - half, std::max(-up, up - 1.0f) * 10.0f);
+        c.blend(x, y, mix(hex(0xff9a40), hex(0xfff0c8), clamp01(1.0f - up)), coverage(d));
+      }
+      float dx = fx - k.x, dy = fy - (top - 4.0f);
+      c.add(x, y, hex(0xff9a48) * (0.30f * pool(dx, dy, 5, 7) + 0.08f * pool(dx, dy, 30, 26)));
+    });
+  }
+}
+
 }  // namespace
 
 void paint_bookcase(Canvas& c) {
@@ -120,7 +159,7 @@ void paint_bookcase(Canvas& c) {
     Vec2 p{fx, fy};
     float inside = coverage(niche_distance(p, 0));
     if (inside <= 0.0f) return;
-    Rgb light = terrace_light(fx, fy);
+    Rgb light = terrace_light(fx, fy) + shelf_candle_light(p);
     // The back of the case, in deep shadow under each board.
     float below_board = 0;
     for (const Shelf& s : shelves)
@@ -155,6 +194,7 @@ void paint_bookcase(Canvas& c) {
     }
     c.blend(x, y, col * light, inside);
   });
+  paint_shelf_candles(c);
 }
 
 }  // namespace artgen

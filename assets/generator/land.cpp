@@ -26,6 +26,15 @@ float far_ridge(float x) {
   return y;
 }
 
+float mid_ridge(float x) {
+  float y = 520.0f;
+  y -= 46.0f * peak(x, 700.0f, 160.0f);
+  y -= 40.0f * peak(x, 842.0f, 120.0f);
+  y -= 26.0f * peak(x, 1040.0f, 150.0f);
+  y -= 18.0f * (fbm1(x * 0.025f, 4, 105) - 0.5f);
+  return y;
+}
+
 float hills(float x) {
   float y = 566.0f;
   y -= 34.0f * peak(x, 780.0f, 150.0f);
@@ -80,6 +89,18 @@ void paint_cloud_bank(Canvas& c) {
   });
 }
 
+void paint_mid_ridge(Canvas& c) {
+  Profile ridge(560.0f, 1300.0f, mid_ridge);
+  fill_profile(c, ridge, 620.0f, [&](float x, float y, float depth) {
+    float glow = std::exp(-std::pow((x - 930.0f) / 380.0f, 2.0f));
+    Rgb body = mix(hex(0x2a2048), hex(0x3a2856), 0.4f * glow);
+    body = body * (1.0f + 0.9f * facet_light(x, y, 0.018f, 0.03f, 117));
+    Rgb haze = mix(sky_colour(x, 500.0f), hex(0x6a4070), 0.4f);
+    body = mix(body, haze, 0.25f + 0.4f * smoothstep(500.0f, 570.0f, y));
+    return body + hex(0xf0a08a) * (0.16f * glow * std::exp(-depth / 2.0f));
+  });
+}
+
 void paint_hills(Canvas& c) {
   auto crest = tree_line(hills, 3.0f, 9.0f, 4.0f, 119, 560.0f, float(c.width));
   Profile ridge(560.0f, float(c.width), crest);
@@ -112,6 +133,7 @@ void paint_far_bank(Canvas& c) {
 void paint_mountains(Canvas& c) {
   paint_far_ridge(c);
   paint_cloud_bank(c);
+  paint_mid_ridge(c);
   paint_hills(c);
   paint_far_bank(c);
 }

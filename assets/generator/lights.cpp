@@ -32,31 +32,42 @@ void paint_lantern(Canvas& c) {
     float lit = falloff({fx, fy}, m, 60.0f);
     c.blend(x, y, mix(hex(0x1d140f), hex(0xc08a4a), lit), a);
   });
-  // The star: eight points, long on the axes and short between, each point in two facets.
+  // The star: eight faceted points of amber glass in a bronze frame, long on the axes and short
+  // between. Each point is two facets; the one turned to the upper left is the brighter.
   constexpr int points = 8;
-  for_box(c, m.x - 56, m.y - 56, m.x + 56, m.y + 56, [&](int x, int y, float fx, float fy) {
-    Vec2 p{fx - m.x, fy - m.y};
-    float r = length(p);
-    float theta = std::atan2(p.y, p.x) + 3.14159265f / 2.0f;  // 0 points up
-    float sector = 2.0f * 3.14159265f / float(points);
-    float k = std::floor(theta / sector + 0.5f);
-    float off = theta - k * sector;  // -sector/2 .. sector/2 around this point's axis
-    int index = (int(k) % points + points) % points;
-    float tip = index % 2 == 0 ? 44.0f : 30.0f;
-    float waist = 13.0f;
-    // Straight flanks between the waist and the tip.
-    float half = std::fabs(off) / (sector * 0.5f);
-    float edge = mixf(tip, waist, half);
-    float d = (r - edge) * std::cos(std::fabs(off) * 0.5f);
-    float a = coverage(d, 1.0f);
+  constexpr float pi = 3.14159265f;
+  Vec2 outline[2 * points];
+  for (int i = 0; i < 2 * points; ++i) {
+    float angle = float(i) * pi / float(points) - pi / 2.0f;
+    float r = i % 2 == 1 ? 15.0f : (i % 4 == 0 ? 46.0f : 31.0f);
+    outline[i] = m + Vec2{std::cos(angle), std::sin(angle)} * r;
+  }
+  const Vec2 light_from{-0.6f, -0.8f};
+  for_box(c, m.x - 50, m.y - 50, m.x + 50, m.y + 50, [&](int x, int y, float fx, float fy) {
+    Vec2 p{fx, fy};
+    float d = sd_polygon(p, outline);
+    float a = coverage(d);
     if (a <= 0.0f) return;
-    float lighter = off < 0.0f ? 1.0f : 0.74f;  // the facet towards the upper left is lit
-    float t = clamp01(r / edge);
-    Rgb glass = mix(hex(0xfff4c8), hex(0xff9a3a), smoothstep(0.15f, 1.0f, t)) * lighter;
-    // Bronze ribs along each point's axis and its outline.
-    float rib = std::fabs(off) * r;
-    float frame = std::fmax(1.0f - smoothstep(0.4f, 1.3f, rib), 1.0f - smoothstep(0.4f, 1.6f, -d));
-    glass = mix(glass, hex(0x6a3e18) * (0.6f + 0.6f * (1.0f - t)), frame * 0.75f);
+    Vec2 q = p - m;
+    float r = length(q);
+    float angle = std::atan2(q.y, q.x) + pi / 2.0f;
+    float sector = 2.0f * pi / float(points);
+    float k = std::floor(angle / sector + 0.5f);
+    float off = angle - k * sector;
+    float axis = k * sector - pi / 2.0f;
+    Vec2 along{std::cos(axis), std::sin(axis)};
+    // The outward normal of this half of the point, seen from the front.
+    Vec2 side = off < 0.0f ? Vec2{along.y, -along.x} : Vec2{-along.y, along.x};
+    float facing = 0.72f + 0.28f * dot(side, light_from);
+    int index = (int(k) % points + points) % points;
+    float tip = index % 2 == 0 ? 46.0f : 31.0f;
+    float t = clamp01(r / tip);
+    Rgb glass = mix(hex(0xfff6d0), hex(0xffa040), smoothstep(0.05f, 0.9f, t)) * facing;
+    glass = mix(glass, hex(0xc05a18), smoothstep(0.75f, 1.0f, t) * 0.5f);
+    // Bronze ribs: the ridge of each point and the outline.
+    float ridge = std::fabs(off) * r;
+    float frame = std::fmax(1.0f - smoothstep(0.3f, 1.2f, ridge), 1.0f - smoothstep(0.4f, 1.5f, -d));
+    glass = mix(glass, hex(0x5a3414) * (0.7f + 0.8f * (1.0f - t)), frame * 0.8f);
     c.blend(x, y, glass, a);
   });
   // Cap and finial.
@@ -80,16 +91,17 @@ void paint_candle(Canvas& c, const Candle& k) {
   const Vec2 w = k.wick;
   const float s = k.scale;
   const float floor_y = w.y + scene::candle_to_floor;
-  const float wax_bottom = w.y + 40.0f * s, pan = wax_bottom + 2.0f;
+  const float wax_bottom = w.y + 34.0f * s, pan = wax_bottom + 2.0f;
   for_box(c, w.x - 24, w.y - 30, w.x + 24, floor_y + 6, [&](int x, int y, float fx, float fy) {
     Vec2 p{fx, fy};
     Rgb light = terrace_light(fx, fy);
     // Stand: a foot on the floor, a turned shaft with a knop, a drip pan.
-    float foot = sd_ellipse(p, {w.x, floor_y - 3.0f}, 15.0f * s, 4.0f * s);
-    float base = distance_to_segment(p, {w.x, floor_y - 5.0f}, {w.x, floor_y - 14.0f}) - (6.0f - 0.3f * (fy - floor_y + 14.0f)) * s;
-    float shaft = distance_to_segment(p, {w.x, pan}, {w.x, floor_y - 6.0f}) - 2.3f * s;
-    float knop = sd_ellipse(p, {w.x, (pan + floor_y) * 0.5f}, 5.0f * s, 3.5f * s);
-    float drip = sd_ellipse(p, {w.x, pan}, 11.0f * s, 3.0f * s);
+    float foot = sd_ellipse(p, {w.x, floor_y - 3.5f}, 17.0f * s, 4.5f * s);
+    float base = sd_ellipse(p, {w.x, floor_y - 10.0f}, 7.0f * s, 7.0f * s);
+    float shaft = distance_to_segment(p, {w.x, pan}, {w.x, floor_y - 6.0f}) - 3.0f * s;
+    float knop = std::min(sd_ellipse(p, {w.x, (pan + floor_y) * 0.5f}, 6.0f * s, 4.0f * s),
+                          sd_ellipse(p, {w.x, pan + 14.0f * s}, 4.5f * s, 3.0f * s));
+    float drip = std::min(sd_ellipse(p, {w.x, pan}, 13.0f * s, 3.2f * s), sd_box(p, w.x - 7.0f * s, pan - 4.0f, w.x + 7.0f * s, pan));
     float stand = std::min({foot, base, shaft, knop, drip});
     float a = coverage(stand);
     if (a > 0.0f) {
@@ -99,13 +111,13 @@ void paint_candle(Canvas& c, const Candle& k) {
       c.blend(x, y, iron * light, a);
     }
     // Wax, brightest near the flame, with a drip down one side.
-    float body = sd_box(p, w.x - 4.6f * s, w.y + 2.0f, w.x + 4.6f * s, wax_bottom);
-    float dripping = distance_to_segment(p, {w.x + 3.8f * s, w.y + 4.0f}, {w.x + 4.4f * s, w.y + 17.0f * s}) - 1.4f * s;
+    float body = sd_box(p, w.x - 5.5f * s, w.y + 2.0f, w.x + 5.5f * s, wax_bottom);
+    float dripping = distance_to_segment(p, {w.x + 4.8f * s, w.y + 4.0f}, {w.x + 5.4f * s, w.y + 15.0f * s}) - 1.5f * s;
     float wax = std::min(body, dripping);
     float wa = coverage(wax);
     if (wa > 0.0f) {
       float near_flame = std::exp(-(fy - w.y) / (14.0f * s));
-      float across = clamp01((fx - (w.x - 4.6f * s)) / (9.2f * s));
+      float across = clamp01((fx - (w.x - 5.5f * s)) / (11.0f * s));
       Rgb col = mix(hex(0xe8d6b0), hex(0x8a7052), across * 0.8f) * (0.55f + 0.9f * near_flame);
       c.blend(x, y, col * (light * 0.5f + Rgb{0.5f, 0.5f, 0.5f}), wa);
     }
@@ -148,8 +160,10 @@ void paint_orb(Canvas& c) {
     float a = coverage(d);
     if (a > 0.0f) {
       float across = clamp01((fx - o.x + 13.0f) / 26.0f);
-      Rgb brass = mix(hex(0x7a6a4a), hex(0x2a1e12), across) + hex(0x40c0c0) * (0.25f * (1.0f - across));
-      c.blend(x, y, brass * terrace_light(fx, fy), a);
+      Rgb brass = mix(hex(0x8a6a3a), hex(0x24180e), across);
+      // The orb lights the claws that hold it.
+      float under = std::exp(-std::fmax(fy - o.y - r, 0.0f) / 6.0f);
+      c.blend(x, y, brass * (terrace_light(fx, fy) * 0.6f) + hex(0x40d0c8) * (0.35f * under), a);
     }
     float sphere = coverage(sd_circle(p, o, r));
     if (sphere > 0.0f && d > 0.0f) {

@@ -70,6 +70,28 @@ Rgb wall_colour(Vec2 p) {
   return stone * (1.0f - 0.45f * shadow);
 }
 
+// An engaged column on the pier's face, carrying the arch's impost: drums of stone, rounded by
+// the light that comes from the opening and the lantern on its right.
+void paint_column(Canvas& c) {
+  const float cx = (scene::pier_left + scene::pier_right) * 0.5f, r = 40.0f;
+  const float top = impost_bottom, bottom = plinth_top;
+  for_box(c, cx - r - 8, top, cx + r + 8, bottom, [&](int x, int y, float fx, float fy) {
+    float base_moulding = smoothstep(bottom - 14.0f, bottom - 10.0f, fy);  // a torus at the foot
+    float neck = 1.0f - smoothstep(top + 6.0f, top + 10.0f, fy);            // a collar under the capital
+    float radius = r + 5.0f * std::max(base_moulding, neck);
+    float d = std::fabs(fx - cx) - radius;
+    float a = coverage(d);
+    if (a <= 0.0f) return;
+    float n = clamp01((fx - cx) / radius * 0.5f + 0.5f);  // 0 at the left edge, 1 at the right
+    float drum = std::fmod(fy - top, 57.0f);
+    float joint = 1.0f - smoothstep(0.5f, 1.8f, std::fmin(drum, 57.0f - drum));
+    Rgb stone = hex(0x6a5858) * stone_grain(fx, fy, 455) * (0.45f + 0.8f * std::pow(n, 1.3f));
+    stone = mix(stone, stone * 0.5f, joint);
+    // The pier behind shows in shadow at both sides.
+    c.blend(x, y, stone * terrace_light(fx, fy), a);
+  });
+}
+
 }  // namespace
 
 void paint_walls(Canvas& c) {
@@ -115,6 +137,7 @@ void paint_walls(Canvas& c) {
       c.blend(x, y, col * terrace_light(fx, fy), a);
     });
   };
+  paint_column(c);
   band(scene::pier_left - 12.0f, scene::pier_right + 10.0f, impost_top, impost_bottom, hex(0x7a6664));
   band(scene::pier_left - 10.0f, scene::pier_right + 8.0f, plinth_top, scene::floor_top, hex(0x5e4e50));
 }

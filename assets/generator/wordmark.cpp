@@ -31,8 +31,8 @@ std::vector<Letterform> letters() {
                     arc({cx - rx, cy}, {cx - rx, cy + k * ry}, {cx - k * rx, cy + ry}, {cx, cy + ry}),
                     arc({cx, cy + ry}, {cx + k * rx, cy + ry}, {cx + rx, cy + k * ry}, {cx + rx, cy}),
                     arc({cx + rx, cy}, {cx + rx, cy - k * ry}, {cx + k * rx, cy - ry}, {cx - 6, cy - ry})},
-                   0.0f, 0.08f});
-    out.push_back({{arc({112, 262}, {150, 282}, {190, 322}, {262, 330}),
+                   0.04f, 0.08f});
+    out.push_back({{arc({122, 284}, {156, 296}, {196, 326}, {262, 330}),
                     arc({262, 330}, {340, 338}, {420, 330}, {520, 318})},
                    0.10f, 0.45f});
   }
