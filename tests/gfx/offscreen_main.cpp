@@ -7,13 +7,6 @@
 #include "platform/gfx/window.hpp"
 #include "support_window.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The GL driver is unloaded with the window, and the few blocks it keeps for the process can
-// then no longer be told apart; leaks are checked while it is still loaded instead (below).
-extern "C" const char* __lsan_default_options() { return "leak_check_at_exit=0"; }
-#endif
-
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -22,9 +15,6 @@ int main(int argc, char** argv) {
                                  .vsync = false};
   if (!gfx::run(config, [&] {
         result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-        if (__lsan_do_recoverable_leak_check() != 0) result = 1;
-#endif
         return false;
       }))
     return 2;
