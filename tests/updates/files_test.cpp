@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Chunks, Intake,
                          testing::Values(ChunkCase{65'536, {0.32768f, 0.65536f, 0.98304f, 1.0f}},
                                          ChunkCase{16'384, {0.32768f, 0.65536f, 0.98304f, 1.0f}},
                                          ChunkCase{1'000, {0.33f, 0.66f, 0.99f, 1.0f}},
-                                         ChunkCase{200'000, {1.0f}}));
+                                         ChunkCase{200'000, {1.0f}}),
+                         [](const auto& info) { return "chunk_" + std::to_string(info.param.chunk); });
 
 TEST(IntakeFaults, SizeAndDigestAreEnforced) {
   const std::string content(1000, 'z');
