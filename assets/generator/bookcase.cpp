@@ -119,7 +119,7 @@ Rgb shelf_candle_light(Vec2 p) {
 void paint_shelf_candles(Canvas& c) {
   for (const ShelfCandle& k : shelf_candles) {
     float top = k.shelf - k.height;
-    for_box(c, k.x - 40, top - 50, k.x + 40, k.shelf + 20, [&](int x, int y, float fx, float fy) {
+    for_box(c, k.x - 90, top - 90, k.x + 90, k.shelf + 70, [&](int x, int y, float fx, float fy) {
       Vec2 p{fx, fy};
       float wax = sd_box(p, k.x - 3.5f, top, k.x + 3.5f, k.shelf);
       float near = std::exp(-(fy - top) / 8.0f);

@@ -67,7 +67,8 @@ Rgb castle_stone(float x, float y, float across, float depth_from_top) {
   Rgb c = mix(hex(0x161128), hex(0x3a3252), lit * lit * 0.9f);
   float grain = fbm(x * 0.15f, y * 0.15f, 3, 161) - 0.5f;
   float top_light = std::exp(-depth_from_top / 3.0f) * 0.25f;
-  return c * (1.0f + 0.25f * grain) + hex(0x8d87b8) * top_light;
+  // A little of the evening haze between us and the castle.
+  return mix(c * (1.0f + 0.25f * grain), sky_colour(x, y), 0.12f) + hex(0x8d87b8) * top_light;
 }
 
 void paint_castle(Canvas& c) {
@@ -172,7 +173,7 @@ void paint_waterfall(Canvas& c) {
   });
   // Spray and mist at the foot.
   const Vec2 f = scene::fall_foot;
-  for_box(c, f.x - 90, f.y - 70, f.x + 90, f.y + 30, [&](int x, int y, float fx, float fy) {
+  for_box(c, f.x - 200, f.y - 130, f.x + 200, f.y + 90, [&](int x, int y, float fx, float fy) {
     float dx = fx - f.x, dy = fy - f.y;
     float puff = fbm(fx * 0.08f, fy * 0.12f, 3, 191);
     float spray = pool(dx, dy, 30, 10) * (0.6f + 0.6f * puff);

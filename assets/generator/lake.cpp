@@ -37,7 +37,7 @@ void paint_water(Canvas& c) {
   });
   // Foam rings spreading on the water from the falls.
   const Vec2 f = scene::fall_foot;
-  for_box(c, f.x - 80, f.y - 4, f.x + 60, f.y + 30, [&](int x, int y, float fx, float fy) {
+  for_box(c, f.x - 170, f.y - 4, f.x + 170, f.y + 40, [&](int x, int y, float fx, float fy) {
     if (fy < waterline(fx)) return;
     float dx = fx - f.x, dy = (fy - f.y - 4.0f) * 2.4f;
     float foam = pool(dx, dy, 55, 55) * smoothstep(0.40f, 0.70f, fbm(fx * 0.06f, fy * 0.30f, 4, 217));

@@ -95,9 +95,10 @@ void paint_moon(Canvas& c) {
   const float r = 27.0f;
   const Vec2 shadow = m + Vec2{10.5f, -7.5f};
   // Halo first, so the disc sits in its own light.
-  for_box(c, m.x - 260, m.y - 260, m.x + 260, m.y + 260, [&](int x, int y, float fx, float fy) {
+  for_box(c, m.x - 640, m.y - 560, m.x + 640, m.y + 560, [&](int x, int y, float fx, float fy) {
     float dx = fx - m.x, dy = fy - m.y;
-    c.add(x, y, hex(0xffd9a8) * (0.10f * pool(dx, dy, 55, 55) + 0.06f * pool(dx, dy, 150, 150)));
+    c.add(x, y, hex(0xffd9a8) * (0.13f * pool(dx, dy, 45, 45) + 0.07f * pool(dx, dy, 120, 120)) +
+                    hex(0xb8a8e0) * (0.035f * pool(dx, dy, 300, 260)));
   });
   for_box(c, m.x - r - 3, m.y - r - 3, m.x + r + 3, m.y + r + 3, [&](int x, int y, float fx, float fy) {
     Vec2 p{fx, fy};
@@ -127,6 +128,18 @@ float cloud_density(float x, float y) {
   return clamp01(high + wisp + low);
 }
 
+// Thin wisps high on the right, silvered where they pass near the moon.
+void paint_moonlit_wisps(Canvas& c) {
+  for_box(c, 1150, 50, float(c.width), 175, [&](int x, int y, float fx, float fy) {
+    float band = smoothstep(60.0f, 95.0f, fy) * (1.0f - smoothstep(130.0f, 172.0f, fy)) * smoothstep(1160.0f, 1260.0f, fx);
+    float d = smoothstep(0.55f, 0.80f, fbm(fx * 0.0045f, fy * 0.040f, 5, 81)) * band;
+    if (d <= 0.001f) return;
+    float near_moon = pool(fx - scene::moon.x, fy - scene::moon.y, 160.0f, 110.0f);
+    Rgb col = mix(hex(0x3a3466), hex(0xc8bce8), 0.25f + 0.6f * near_moon);
+    c.blend(x, y, col, d * 0.55f);
+  });
+}
+
 void paint_clouds(Canvas& c) {
   for_box(c, 640, 180, float(c.width), 530, [&](int x, int y, float fx, float fy) {
     float d = cloud_density(fx, fy);
@@ -152,6 +165,7 @@ Rgb sky_colour(float x, float y) {
 void paint_sky(Canvas& c) {
   paint_gradient(c);
   paint_stars(c);
+  paint_moonlit_wisps(c);
   paint_moon(c);
   paint_clouds(c);
 }

@@ -1,7 +1,9 @@
 // The painted objects stand where the launcher's lighting shader lights them (painting pixels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "assets/art.hpp"
 #include "picture.hpp"
@@ -134,6 +136,31 @@ TEST_F(Painting, TwinklingStarsSitOnOpenSky) {
       EXPECT_GT(c.b, c.r) << fx << "," << fy << " towards " << a;
       EXPECT_LT(c.luminance(), 0.35f) << fx << "," << fy;
     }
+  }
+}
+
+// Mean of the middle 70 % of the values, so a star or two does not count.
+float trimmed_mean(std::vector<float> v) {
+  std::sort(v.begin(), v.end());
+  std::size_t cut = v.size() * 15 / 100;
+  float sum = 0;
+  for (std::size_t i = cut; i < v.size() - cut; ++i) sum += v[i];
+  return sum / float(v.size() - 2 * cut);
+}
+
+TEST_F(Painting, OpenSkyHasNoSeams) {
+  // A glow cut off at the edge of the box it was painted in shows as a straight step. Along a
+  // line of open sky, neighbouring columns (and rows) differ by less than one level.
+  const int x0 = 880, x1 = 1500, y0 = 200, y1 = 262;
+  for (int x = x0; x + 1 < x1; ++x) {
+    std::vector<float> steps;
+    for (int y = y0; y < y1; ++y) steps.push_back(p().at(x + 1, y).luminance() - p().at(x, y).luminance());
+    EXPECT_LT(std::fabs(trimmed_mean(steps)), 0.003f) << "between columns " << x << " and " << x + 1;
+  }
+  for (int y = y0; y + 1 < y1; ++y) {
+    std::vector<float> steps;
+    for (int x = x0; x < x1; ++x) steps.push_back(p().at(x, y + 1).luminance() - p().at(x, y).luminance());
+    EXPECT_LT(std::fabs(trimmed_mean(steps)), 0.003f) << "between rows " << y << " and " << y + 1;
   }
 }
 
