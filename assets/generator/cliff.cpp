@@ -134,12 +134,17 @@ void paint_rock(Canvas& c) {
   fill_profile(c, rim, 720.0f, [&](float x, float y, float depth) {
     float light = rock_light(x, y);
     float strata = fbm(x * 0.006f, y * 0.06f, 3, 175);
-    Rgb base = mix(hex(0x181222), hex(0x2a2034), strata);
-    base = base * std::max(0.35f, 1.0f + 1.5f * light);
+    // Upright columns of rock, their faces catching the moon at different angles.
+    float columns = fbm(x * 0.045f, y * 0.006f, 3, 177);
+    Rgb base = mix(hex(0x181222), hex(0x2c2236), strata) * (0.75f + 0.55f * columns);
+    base = base * std::max(0.35f, 1.0f + 1.7f * light);
     // The left face catches the afterglow; the rim catches the moon.
     float face = smoothstep(1200.0f, 1135.0f, x) * (1.0f - 0.5f * smoothstep(560.0f, 640.0f, y));
     Rgb warm = hex(0xa86060) * (0.30f * face * clamp01(0.5f + 3.0f * light));
-    Rgb rim_light = hex(0xa49ad0) * (0.28f * std::exp(-depth / 3.0f));
+    Rgb rim_light = hex(0xa49ad0) * (0.26f * std::exp(-depth / 3.0f));
+    // Scrub clinging along the top, darker than the rock.
+    float scrub = smoothstep(0.45f, 0.7f, fbm(x * 0.08f, y * 0.12f, 3, 179)) * smoothstep(22.0f, 6.0f, depth);
+    base = mix(base, hex(0x120e1a), 0.7f * scrub);
     float shade = 1.0f - 0.5f * smoothstep(520.0f, 660.0f, y);
     // Mist from the falls brightens the rock around their foot.
     float mist = pool(x - scene::fall_foot.x, y - scene::fall_foot.y + 14.0f, 70.0f, 40.0f);
