@@ -1,98 +1,99 @@
 #pragma once
 // Every sentence the player can read, in one place. Operations return these pointers unchanged;
+// each text is one inline array, so it has one address in the whole program;
 // nothing formats an error.
 
 namespace texts {
 
 // Errors shown as the notice line.
-inline constexpr const char* check_permissions = "Check permissions and free space.";
-inline constexpr const char* verification_failed = "Release verification failed.";
-inline constexpr const char* update_unreachable = "Cannot reach the update service.";
-inline constexpr const char* session_expired_sign_in = "Session expired. Sign in again.";
-inline constexpr const char* release_unavailable = "Release unavailable. Try again.";
-inline constexpr const char* download_interrupted = "Download interrupted. Try again.";
-inline constexpr const char* app_update_pending = "App update pending. Check Applications permissions.";
-inline constexpr const char* game_folder_in_use = "Game folder already in use.";
-inline constexpr const char* could_not_start = "Could not start the update.";
-inline constexpr const char* could_not_transfer = "Could not transfer the session.";
-inline constexpr const char* session_expired_log_in = "Session expired. Please log in.";
+inline constexpr char check_permissions[] = "Check permissions and free space.";
+inline constexpr char verification_failed[] = "Release verification failed.";
+inline constexpr char update_unreachable[] = "Cannot reach the update service.";
+inline constexpr char session_expired_sign_in[] = "Session expired. Sign in again.";
+inline constexpr char release_unavailable[] = "Release unavailable. Try again.";
+inline constexpr char download_interrupted[] = "Download interrupted. Try again.";
+inline constexpr char app_update_pending[] = "App update pending. Check Applications permissions.";
+inline constexpr char game_folder_in_use[] = "Game folder already in use.";
+inline constexpr char could_not_start[] = "Could not start the update.";
+inline constexpr char could_not_transfer[] = "Could not transfer the session.";
+inline constexpr char session_expired_log_in[] = "Session expired. Please log in.";
 
 // Sign-in.
-inline constexpr const char* no_local_port = "Cannot open a local sign-in port.";
-inline constexpr const char* signin_unreachable = "Cannot reach the sign-in service.";
-inline constexpr const char* unable_to_start_signin = "Unable to start sign-in.";
-inline constexpr const char* no_browser = "Could not open your web browser.";
-inline constexpr const char* signin_timed_out = "Sign-in timed out. Try again.";
-inline constexpr const char* signin_cancelled = "Sign-in cancelled.";
-inline constexpr const char* signin_expired = "Sign-in expired. Please try again.";
-inline constexpr const char* too_many_attempts = "Too many attempts. Wait a minute.";
-inline constexpr const char* signin_unavailable = "Sign-in service unavailable.";
-inline constexpr const char* log_out_in_browser = "Log out in your browser too.";
+inline constexpr char no_local_port[] = "Cannot open a local sign-in port.";
+inline constexpr char signin_unreachable[] = "Cannot reach the sign-in service.";
+inline constexpr char unable_to_start_signin[] = "Unable to start sign-in.";
+inline constexpr char no_browser[] = "Could not open your web browser.";
+inline constexpr char signin_timed_out[] = "Sign-in timed out. Try again.";
+inline constexpr char signin_cancelled[] = "Sign-in cancelled.";
+inline constexpr char signin_expired[] = "Sign-in expired. Please try again.";
+inline constexpr char too_many_attempts[] = "Too many attempts. Wait a minute.";
+inline constexpr char signin_unavailable[] = "Sign-in service unavailable.";
+inline constexpr char log_out_in_browser[] = "Log out in your browser too.";
 
 // The loopback answer pages.
-inline constexpr const char* page_invalid_request = "Invalid sign-in request.";
-inline constexpr const char* page_signin_failed = "Sign-in failed. Try again from the launcher.";
-inline constexpr const char* page_signed_in = "You're signed in. Return to the launcher and close this tab.";
+inline constexpr char page_invalid_request[] = "Invalid sign-in request.";
+inline constexpr char page_signin_failed[] = "Sign-in failed. Try again from the launcher.";
+inline constexpr char page_signed_in[] = "You're signed in. Return to the launcher and close this tab.";
 
 // Progress labels.
-inline constexpr const char* label_signing_in = "Signing in";
-inline constexpr const char* label_finish_in_browser = "Finish in browser (Esc to cancel)";
-inline constexpr const char* label_cancelling = "Cancelling sign-in";
-inline constexpr const char* label_logging_out = "Logging out";
-inline constexpr const char* label_checking_updates = "Checking for updates";
-inline constexpr const char* label_installing_launcher = "Installing Quillmere Launcher";
-inline constexpr const char* label_restarting = "Restarting launcher";
-inline constexpr const char* label_verifying_game = "Verifying game files";
-inline constexpr const char* label_updating_launcher = "Updating launcher";
-inline constexpr const char* label_downloading_quillmere = "Downloading Quillmere";
-inline constexpr const char* label_downloading_launcher_app = "Downloading launcher app";
-inline constexpr const char* label_installing_launcher_app = "Installing launcher app";
-inline constexpr const char* label_downloading_game = "Downloading game";
+inline constexpr char label_signing_in[] = "Signing in";
+inline constexpr char label_finish_in_browser[] = "Finish in browser (Esc to cancel)";
+inline constexpr char label_cancelling[] = "Cancelling sign-in";
+inline constexpr char label_logging_out[] = "Logging out";
+inline constexpr char label_checking_updates[] = "Checking for updates";
+inline constexpr char label_installing_launcher[] = "Installing Quillmere Launcher";
+inline constexpr char label_restarting[] = "Restarting launcher";
+inline constexpr char label_verifying_game[] = "Verifying game files";
+inline constexpr char label_updating_launcher[] = "Updating launcher";
+inline constexpr char label_downloading_quillmere[] = "Downloading Quillmere";
+inline constexpr char label_downloading_launcher_app[] = "Downloading launcher app";
+inline constexpr char label_installing_launcher_app[] = "Installing launcher app";
+inline constexpr char label_downloading_game[] = "Downloading game";
 
 // Sign-in web site of the development game service (pages in the player's browser).
-inline constexpr const char* site_login_heading = "Sign in to Quillmere";
-inline constexpr const char* site_register_heading = "Create your Quillmere account";
-inline constexpr const char* site_username_label = "User name";
-inline constexpr const char* site_password_label = "Password";
-inline constexpr const char* site_login_button = "Sign in";
-inline constexpr const char* site_register_button = "Create account";
-inline constexpr const char* site_to_register = "New here? Create an account.";
-inline constexpr const char* site_to_login = "Already have an account? Sign in.";
-inline constexpr const char* site_invalid_link = "This sign-in link is not valid. Start again from the launcher.";
-inline constexpr const char* site_wrong_password = "Wrong user name or password.";
-inline constexpr const char* site_bad_username = "Choose a user name of 1 to 20 letters, digits or underscores.";
-inline constexpr const char* site_bad_password = "Choose a password of 8 to 256 characters.";
-inline constexpr const char* site_name_taken = "That user name is taken.";
-inline constexpr const char* site_unavailable = "Sign-in is unavailable right now. Try again later.";
-inline constexpr const char* site_not_found = "There is nothing here.";
+inline constexpr char site_login_heading[] = "Sign in to Quillmere";
+inline constexpr char site_register_heading[] = "Create your Quillmere account";
+inline constexpr char site_username_label[] = "User name";
+inline constexpr char site_password_label[] = "Password";
+inline constexpr char site_login_button[] = "Sign in";
+inline constexpr char site_register_button[] = "Create account";
+inline constexpr char site_to_register[] = "New here? Create an account.";
+inline constexpr char site_to_login[] = "Already have an account? Sign in.";
+inline constexpr char site_invalid_link[] = "This sign-in link is not valid. Start again from the launcher.";
+inline constexpr char site_wrong_password[] = "Wrong user name or password.";
+inline constexpr char site_bad_username[] = "Choose a user name of 1 to 20 letters, digits or underscores.";
+inline constexpr char site_bad_password[] = "Choose a password of 8 to 256 characters.";
+inline constexpr char site_name_taken[] = "That user name is taken.";
+inline constexpr char site_unavailable[] = "Sign-in is unavailable right now. Try again later.";
+inline constexpr char site_not_found[] = "There is nothing here.";
 
 // The stand-in game's greeting window.
-inline constexpr const char* game_welcome = "Welcome, ";  // followed by the player's name
-inline constexpr const char* game_leave_hint = "Press Esc to leave the game.";
+inline constexpr char game_welcome[] = "Welcome, ";  // followed by the player's name
+inline constexpr char game_leave_hint[] = "Press Esc to leave the game.";
 
 // Screen texts (buttons, headings, world status) follow below.
 
 // The launcher screen. "{}" marks where a value is filled in.
-inline constexpr const char* welcome = "Welcome, wizard";
-inline constexpr const char* continue_in_browser = "Continue in your web browser";
-inline constexpr const char* log_in_button = "Log in to Quillmere";
-inline constexpr const char* create_account_button = "Create an account";
-inline constexpr const char* latest_news = "LATEST NEWS";
-inline constexpr const char* pager = "{} / {}";
-inline constexpr const char* read_patch_notes = "Read patch notes";
-inline constexpr const char* play_button = "Play";
-inline constexpr const char* log_out_button = "Log out";
-inline constexpr const char* previous_button = "Previous";
-inline constexpr const char* next_button = "Next";
-inline constexpr const char* game_up_to_date = "Game v{}    /    Up to date";
-inline constexpr const char* drag_to_rotate = "Drag to rotate";
-inline constexpr const char* launcher_version = "Launcher v1.0.{}";
-inline constexpr const char* world_checking = "Checking world status...";
-inline constexpr const char* world_online = "World online";
-inline constexpr const char* world_full = "World full";
-inline constexpr const char* world_maintenance = "World under maintenance";
-inline constexpr const char* world_unreachable = "World offline or unreachable";
-inline constexpr const char* world_players = "{}/{} players";
-inline constexpr const char* world_latency = "{} ms";
+inline constexpr char welcome[] = "Welcome, wizard";
+inline constexpr char continue_in_browser[] = "Continue in your web browser";
+inline constexpr char log_in_button[] = "Log in to Quillmere";
+inline constexpr char create_account_button[] = "Create an account";
+inline constexpr char latest_news[] = "LATEST NEWS";
+inline constexpr char pager[] = "{} / {}";
+inline constexpr char read_patch_notes[] = "Read patch notes";
+inline constexpr char play_button[] = "Play";
+inline constexpr char log_out_button[] = "Log out";
+inline constexpr char previous_button[] = "Previous";
+inline constexpr char next_button[] = "Next";
+inline constexpr char game_up_to_date[] = "Game v{}    /    Up to date";
+inline constexpr char drag_to_rotate[] = "Drag to rotate";
+inline constexpr char launcher_version[] = "Launcher v1.0.{}";
+inline constexpr char world_checking[] = "Checking world status...";
+inline constexpr char world_online[] = "World online";
+inline constexpr char world_full[] = "World full";
+inline constexpr char world_maintenance[] = "World under maintenance";
+inline constexpr char world_unreachable[] = "World offline or unreachable";
+inline constexpr char world_players[] = "{}/{} players";
+inline constexpr char world_latency[] = "{} ms";
 
 }  // namespace texts
