@@ -41,7 +41,8 @@ void draw_status_line(const Frame& frame) {
   gfx::draw_circle(dot_x, 565, 6.5f, colours::dot_rim);
   gfx::draw_circle(dot_x, 565, 4, line.colour);
   crisp_text(line.text, frame.art.sans_bold(), 14, dot_x + 13, 569, line.colour);
-  float x1 = dot_x + crisp_width(line.text, frame.art.sans_bold(), 14);
+  // Items follow from the end of the status text, 13 units on each side of their separators.
+  float x1 = dot_x + 13 + crisp_width(line.text, frame.art.sans_bold(), 14);
   if (const auto* online = std::get_if<hub::Online>(&frame.hub.world)) {
     const std::string items[] = {
         fill(texts::world_players, {std::to_string(online->players), std::to_string(online->capacity)}),
