@@ -170,8 +170,8 @@ void paint_orb(Canvas& c) {
       float t = length(p - o) / r;
       float swirl = fbm(fx * 0.25f, fy * 0.25f, 3, 501);
       Rgb col = mix(hex(0xc8fff4), hex(0x0f5a62), smoothstep(0.0f, 1.0f, t * 0.9f + 0.2f * swirl));
-      float spec = pool(fx - (o.x - 5.0f), fy - (o.y - 6.0f), 3.0f, 2.4f);
-      col = col + Rgb{0.9f, 0.95f, 1.0f} * (0.7f * spec);
+      float highlight = pool(fx - (o.x - 5.0f), fy - (o.y - 6.0f), 3.0f, 2.4f);
+      col = col + Rgb{0.9f, 0.95f, 1.0f} * (0.7f * highlight);
       c.blend(x, y, col, sphere);
     }
   });

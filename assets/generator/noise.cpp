@@ -69,7 +69,7 @@ float fbm1(float x, int octaves, std::uint32_t seed) {
 }
 
 std::uint32_t Rng::next() {
-  // PCG-XSH-RR: small, well mixed, fully specified.
+  // PCG-XSH-RR: small and well mixed.
   std::uint64_t old = state_;
   state_ = old * 6364136223846793005ull + 1442695040888963407ull;
   auto xorshifted = std::uint32_t(((old >> 18u) ^ old) >> 27u);

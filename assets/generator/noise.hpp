@@ -1,6 +1,6 @@
 #pragma once
 // Deterministic randomness: integer hashes, value noise and a small generator. No library
-// randomness, so every run and every machine paints the same pixels.
+// randomness and no seeds from the clock, so every run paints the same pixels.
 #include <cstdint>
 
 namespace artgen {
