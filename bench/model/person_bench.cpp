@@ -1,0 +1,94 @@
+// Building the whole figure, as every portrait frame does: time per build, the size of what
+// it emits, and how many heap allocations it makes.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <benchmark/benchmark.h>
+
+#include "model/character.hpp"
+
+namespace {
+
+std::atomic<std::size_t> allocations{0};
+
+using appearance::Appearance;
+using model::character::Motion;
+
+std::size_t indices_of(const model::Model& m) {
+  std::size_t n = 0;
+  for (const auto& mesh : m.meshes) n += mesh.indices.size();
+  return n;
+}
+
+// The look with the most geometry: every combination of the choices that change the amount
+// (colours only recolour).
+Appearance heaviest() {
+  Appearance best;
+  std::size_t most = 0;
+  for (std::size_t hair = 0; hair < 6; ++hair)
+    for (std::size_t robe = 0; robe < 4; ++robe)
+      for (std::size_t hat = 0; hat < 5; ++hat)
+        for (std::size_t wand = 0; wand < 5; ++wand) {
+          Appearance look;
+          look.hair_style = hair;
+          look.robe_style = robe;
+          look.hat_style = hat;
+          look.wand = wand;
+          std::size_t n = indices_of(model::character::person(look, Motion{}, 0).model);
+          if (n > most) {
+            most = n;
+            best = look;
+          }
+        }
+  return best;
+}
+
+void build(benchmark::State& state, const Appearance& look) {
+  Motion motion;
+  motion.heading = -0.24f;
+  motion.lean = 0.1f;
+  motion.sway = {0.01f, -0.005f, 0.02f};
+  float time = 3.0f;
+  std::size_t vertices = 0, indices = 0, meshes = 0, allocated = 0;
+  for (auto _ : state) {
+    std::size_t before = allocations.load(std::memory_order_relaxed);
+    model::character::Figure figure = model::character::person(look, motion, time);
+    allocated = allocations.load(std::memory_order_relaxed) - before;
+    benchmark::DoNotOptimize(figure.wand_tip);
+    vertices = indices = 0;
+    meshes = figure.model.meshes.size();
+    for (const auto& mesh : figure.model.meshes) {
+      vertices += mesh.vertices.size();
+      indices += mesh.indices.size();
+    }
+    time += 1.0f / 60;
+  }
+  state.counters["vertices"] = static_cast<double>(vertices);
+  state.counters["indices"] = static_cast<double>(indices);
+  state.counters["meshes"] = static_cast<double>(meshes);
+  state.counters["allocations"] = static_cast<double>(allocated);
+  state.SetLabel("hair " + std::to_string(look.hair_style) + ", robe " + std::to_string(look.robe_style) + ", hat " +
+                 std::to_string(look.hat_style) + ", wand " + std::to_string(look.wand));
+}
+
+void default_look(benchmark::State& state) { build(state, Appearance{}); }
+void heaviest_look(benchmark::State& state) {
+  static const Appearance look = heaviest();
+  build(state, look);
+}
+
+BENCHMARK(default_look)->Unit(benchmark::kMicrosecond);
+BENCHMARK(heaviest_look)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+BENCHMARK_MAIN();

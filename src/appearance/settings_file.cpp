@@ -1,0 +1,97 @@
+// Where the game keeps its settings file, and reading it without ever failing the caller.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "appearance/appearance.hpp"
+
+namespace appearance {
+
+namespace {
+
+enum class ReadError { not_found, unreadable };
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view text) {
+  std::size_t i = 0, n = text.size();
+  while (i < n) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t extra;
+    unsigned char low = 0x80, high = 0xBF;
+    if (byte < 0x80) { ++i; continue; }
+    if (byte >= 0xC2 && byte <= 0xDF) extra = 1;
+    else if (byte == 0xE0) { extra = 2; low = 0xA0; }
+    else if (byte == 0xED) { extra = 2; high = 0x9F; }
+    else if (byte >= 0xE1 && byte <= 0xEF) extra = 2;
+    else if (byte == 0xF0) { extra = 3; low = 0x90; }
+    else if (byte == 0xF4) { extra = 3; high = 0x8F; }
+    else if (byte >= 0xF1 && byte <= 0xF3) extra = 3;
+    else return false;
+    if (n - i - 1 < extra) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+ private:
+  int fd_;
+};
+
+// The whole file as UTF-8 text. Opened non-blocking so that a FIFO or device placed at the
+// path cannot stall the frame loop; anything but a regular file counts as unreadable.
+std::expected<std::string, ReadError> read_text(const std::filesystem::path& path) {
+  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+  if (file.get() < 0) return std::unexpected(errno == ENOENT ? ReadError::not_found : ReadError::unreadable);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::unexpected(ReadError::unreadable);
+  std::string text;
+  char chunk[4096];
+  while (true) {
+    ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::unexpected(ReadError::unreadable);
+    if (got == 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  if (!valid_utf8(text)) return std::unexpected(ReadError::unreadable);
+  return text;
+}
+
+std::expected<std::string, ReadError> read_settings(std::string_view folder) {
+  auto path = settings_file(folder);
+  if (!path) return std::unexpected(ReadError::not_found);
+  return read_text(*path);
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, std::error_code> settings_file(std::string_view folder) {
+  const char* home = std::getenv("HOME");
+  // An empty HOME would make the path relative to whatever the working folder is.
+  if (home == nullptr || *home == '\0') return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
+  return std::filesystem::path(home) / "Library" / "Application Support" / folder / "settings.txt";
+}
+
+Appearance look() {
+  auto text = read_settings("Quillmere");
+  if (!text && text.error() == ReadError::not_found) text = read_settings("Brackenmoor");
+  if (!text) return Appearance{};
+  return parse(*text);
+}
+
+}  // namespace appearance

@@ -1,0 +1,144 @@
+#pragma once
+// Internal to the mesh builder: the current frame and colour copied out once per primitive, so
+// the per-vertex work is plain arithmetic over local values (stores into vertex floats cannot
+// alias them) and gives exactly the same numbers as the Model's own transform and shading.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "model/model.hpp"
+
+namespace model::detail {
+
+using Rotation = FixedRotation;
+
+struct Placement {
+  Rotation rotate;
+  Vec3 origin;
+  explicit Placement(const Model& m) : rotate(m.rotation), origin(m.origin) {}
+  Vec3 operator()(Vec3 local) const { return rotate(local) + origin; }
+};
+
+// Branch-free forms of the clamps, so that loops over many vertices stay straight.
+inline float at_most(float v, float limit) { return v < limit ? v : limit; }
+inline float at_least(float v, float limit) { return v > limit ? v : limit; }
+// The smooth rule's ramp for d, the rotated unit normal's dot with the smooth light direction:
+// the vertex colour bytes R, G, B, 255 in memory order. With a and h in 0…1 every channel lies
+// between 0.012 and 1, so truncating channel × 255 needs no further limits.
+inline std::uint32_t smooth_ramp(float d, const Rgba& base) {
+  float a = at_least(at_most(5.0f * (d + 0.04f), 1.0f), 0.0f);
+  float h = at_least(at_most(3.0f * (d - 0.57f), 1.0f), 0.0f);
+  float red = at_most(base.r * (0.64f + 0.34f * a + 0.10f * h) + 0.014f, 1.0f);
+  float green = at_most(base.g * (0.69f + 0.29f * a + 0.09f * h) + 0.012f, 1.0f);
+  float blue = at_most(base.b * (0.84f + 0.14f * a + 0.06f * h) + 0.044f - 0.03f * a, 1.0f);
+  auto byte = [](float c) { return static_cast<std::uint32_t>(static_cast<int>(c * 255.0f)); };
+  return byte(red) | byte(green) << 8 | byte(blue) << 16 | 0xFFu << 24;
+}
+
+inline Bytes bytes_of(std::uint32_t packed) {
+  return {static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+          static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24)};
+}
+
+// The vertices of one smooth primitive (or one band of it), gathered in emission order and
+// then placed and shaded a block at a time.
+class SmoothVertices {
+ public:
+  // `unit_normals`: normalise each normal first (every smooth primitive but the lock).
+  SmoothVertices(const Model& model, gfx::Mesh& mesh, Packed colour, bool unit_normals = true)
+      : mesh_(mesh), place_(model), base_(unit(colour)), unit_normals_(unit_normals) {}
+  SmoothVertices(const SmoothVertices&) = delete;
+  SmoothVertices& operator=(const SmoothVertices&) = delete;
+  ~SmoothVertices() { flush(); }
+
+  // Every normal added from now on is divided by `divisor` component by component before
+  // use (an ellipsoid's normal), which then happens a block at a time.
+  void divide_normals_by(Vec3 divisor) {
+    flush();
+    divisor_ = divisor;
+    divide_ = true;
+  }
+
+  void add(Vec3 local, Vec3 normal) {
+    px_[n_] = local.x;
+    py_[n_] = local.y;
+    pz_[n_] = local.z;
+    nx_[n_] = normal.x;
+    ny_[n_] = normal.y;
+    nz_[n_] = normal.z;
+    if (++n_ == BLOCK) flush();
+  }
+
+ private:
+  static constexpr int BLOCK = 64;
+
+  void flush() {
+    if (n_ == 0) return;
+    if (divide_)
+      shade<true, true>();
+    else if (unit_normals_)
+      shade<true, false>();
+    else
+      shade<false, false>();
+    const auto n = static_cast<std::size_t>(n_);
+    std::size_t first = mesh_.vertices.size();
+    mesh_.vertices.resize(first + n);
+    gfx::Vertex* out = mesh_.vertices.data() + first;
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i].position[0] = px_[i];
+      out[i].position[1] = py_[i];
+      out[i].position[2] = pz_[i];
+      std::memcpy(out[i].colour, &colour_[i], 4);
+    }
+    n_ = 0;
+  }
+
+  // Places and shades the gathered vertices in one straight loop.
+  template <bool UnitNormals, bool Divide>
+  void shade() {
+    const int n = n_;
+    const Vec3 divisor = divisor_;
+    const Rotation r = place_.rotate;
+    const Vec3 o = place_.origin;
+    const Rgba base = base_;
+    for (int i = 0; i < n; ++i) {
+      float x = px_[i], y = py_[i], z = pz_[i];
+      r.apply(x, y, z);
+      px_[i] = x + o.x;
+      py_[i] = y + o.y;
+      pz_[i] = z + o.z;
+      float nx = nx_[i], ny = ny_[i], nz = nz_[i];
+      if constexpr (Divide) {
+        nx = nx / divisor.x;
+        ny = ny / divisor.y;
+        nz = nz / divisor.z;
+      }
+      if constexpr (UnitNormals) {
+        float reciprocal = 1.0f / std::sqrt(nx * nx + ny * ny + nz * nz);
+        // Zero, infinite or not-a-number reciprocals give the zero vector.
+        bool usable = reciprocal > 0.0f && reciprocal < std::numeric_limits<float>::infinity();
+        nx = usable ? nx * reciprocal : 0.0f;
+        ny = usable ? ny * reciprocal : 0.0f;
+        nz = usable ? nz * reciprocal : 0.0f;
+      }
+      r.apply(nx, ny, nz);
+      colour_[i] = smooth_ramp(-0.51f * nx + 0.72f * ny + 0.47f * nz, base);
+    }
+  }
+
+  gfx::Mesh& mesh_;
+  Placement place_;
+  Rgba base_;
+  bool unit_normals_;
+  bool divide_ = false;
+  Vec3 divisor_{1, 1, 1};
+  int n_ = 0;
+  float px_[BLOCK], py_[BLOCK], pz_[BLOCK], nx_[BLOCK], ny_[BLOCK], nz_[BLOCK];
+  std::uint32_t colour_[BLOCK];
+};
+
+inline void put(gfx::Mesh& mesh, Vec3 p, const Bytes& c) {
+  mesh.vertices.push_back(gfx::Vertex{{p.x, p.y, p.z}, {0, 0}, {c[0], c[1], c[2], c[3]}, {0, 0, 0, 0}});
+}
+
+}  // namespace model::detail
