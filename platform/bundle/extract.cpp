@@ -1,0 +1,132 @@
+#include "platform/bundle/extract.hpp"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+namespace bundle {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Reader = std::unique_ptr<archive, decltype(&archive_read_free)>;
+using Writer = std::unique_ptr<archive, decltype(&archive_write_free)>;
+
+constexpr int secure_flags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                             ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS;
+
+// A relative link target that, followed from the link's own folder without looking at the
+// disk, stays below the extraction folder.
+bool target_stays_inside(const std::string& link_path, const std::string& target) {
+  if (target.empty() || target.front() == '/') return false;
+  std::vector<std::string> parts;
+  for (const auto& part : fs::path(link_path).parent_path()) {
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") parts.push_back(part.string());
+  }
+  for (const auto& part : fs::path(target)) {
+    if (part == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part.string());
+    }
+  }
+  return true;
+}
+
+bool allowed_entry(archive_entry* entry) {
+  const char* path = archive_entry_pathname(entry);
+  if (!path || !*path) return false;
+  if (archive_entry_hardlink(entry)) return false;
+  switch (archive_entry_filetype(entry)) {
+    case AE_IFREG:
+    case AE_IFDIR:
+      return true;
+    case AE_IFLNK: {
+      const char* target = archive_entry_symlink(entry);
+      return target && target_stays_inside(path, target);
+    }
+    default:
+      return false;
+  }
+}
+
+bool copy_data(archive* in, archive* out) {
+  for (;;) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    int r = archive_read_data_block(in, &block, &size, &offset);
+    if (r == ARCHIVE_EOF) return true;
+    if (r < ARCHIVE_WARN) return false;
+    if (archive_write_data_block(out, block, size, offset) < ARCHIVE_WARN) return false;
+  }
+}
+
+// Runs with the current folder set to the extraction folder, so that libarchive's checks apply
+// to the archive's own relative paths.
+bool extract_here(const fs::path& archive_path) {
+  Reader in(archive_read_new(), archive_read_free);
+  Writer out(archive_write_disk_new(), archive_write_free);
+  if (!in || !out) return false;
+  archive_read_support_format_zip(in.get());
+  archive_write_disk_set_options(out.get(), secure_flags);
+  if (archive_read_open_filename(in.get(), archive_path.c_str(), 1 << 16) != ARCHIVE_OK) return false;
+  for (;;) {
+    archive_entry* entry = nullptr;
+    int r = archive_read_next_header(in.get(), &entry);
+    if (r == ARCHIVE_EOF) break;
+    if (r < ARCHIVE_WARN || !allowed_entry(entry)) return false;
+    if (archive_write_header(out.get(), entry) < ARCHIVE_WARN) return false;
+    if (archive_entry_size(entry) > 0 && !copy_data(in.get(), out.get())) return false;
+    if (archive_write_finish_entry(out.get()) < ARCHIVE_WARN) return false;
+  }
+  // Folder modes are applied here, after their content was written.
+  return archive_write_close(out.get()) == ARCHIVE_OK && archive_read_close(in.get()) == ARCHIVE_OK;
+}
+
+// Every symbolic link below `root`, followed on the disk, ends inside `root`. The check at entry
+// time does not see links that lead through other links.
+bool links_stay_inside(const fs::path& root) {
+  std::error_code ec;
+  fs::path base = fs::canonical(root, ec);
+  if (ec) return false;
+  fs::recursive_directory_iterator it(base, fs::directory_options::none, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (!it->is_symlink(ec)) continue;
+    fs::path resolved = fs::weakly_canonical(it->path(), ec);
+    if (ec) return false;
+    auto [stop, rest] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
+    if (stop != base.end()) return false;
+  }
+  return !ec;
+}
+
+}  // namespace
+
+bool extract_zip(const fs::path& archive_path, const fs::path& into) {
+  std::error_code ec;
+  fs::path source = fs::absolute(archive_path, ec);
+  if (ec) return false;
+  int folder = ::open(into.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;
+  bool extracted = false;
+  // A thread of its own with its own current folder: changing the process's current folder
+  // would move every other thread's relative paths with it.
+  std::thread worker([&] { extracted = ::unshare(CLONE_FS) == 0 && ::fchdir(folder) == 0 && extract_here(source); });
+  worker.join();
+  ::close(folder);
+  return extracted && links_stay_inside(into);
+}
+
+}  // namespace bundle

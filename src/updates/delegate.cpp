@@ -1,0 +1,28 @@
+#include "updates/delegate.hpp"
+
+#include "platform/os/process.hpp"
+#include "updates/build_number.hpp"
+#include "updates/macos/paths.hpp"
+
+namespace updates {
+
+bool delegate(const Settings& settings, const macos::Host& host) {
+  auto install_root = root();
+  if (!install_root) return false;
+  auto release = latest(*install_root, settings);
+  if (!release) return false;
+  const auto standalone = release->launcher.path(*install_root);
+  const std::uint64_t own = launcher_build();
+  if (release->launcher_build < own) return false;
+
+  const auto running = host.running_executable();
+  const bool newer = release->launcher_build > own;
+  if (newer || (running && macos::same_file(*running, standalone))) {
+    if (auto bundle = macos::installed(*release, settings, host); bundle && running && !macos::same_file(*bundle, *running))
+      return os::start(bundle->native(), {}).has_value();
+  }
+  if (newer && release->launcher.intact(standalone)) return os::start(standalone.native(), {}).has_value();
+  return false;
+}
+
+}  // namespace updates

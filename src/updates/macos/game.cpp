@@ -1,0 +1,79 @@
+#include "updates/macos/game.hpp"
+
+#include "texts.hpp"
+#include "updates/macos/paths.hpp"
+#include "updates/macos/stage.hpp"
+#include "updates/macos/tools.hpp"
+
+namespace updates::macos::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The bundle three levels above the executable (MacOS, Contents, bundle), when there is one.
+std::optional<fs::path> bundle_of(const fs::path& executable) {
+  std::vector<fs::path> parts(executable.begin(), executable.end());
+  if (parts.size() < 4) return std::nullopt;
+  fs::path bundle;
+  for (std::size_t i = 0; i + 3 < parts.size(); ++i) bundle /= parts[i];
+  return bundle;
+}
+
+}  // namespace
+
+Download downloader(const net::ServiceClient& client, const std::string& ticket, const Events& events) {
+  return [client, ticket, events](const Artifact& artifact, const char* label) {
+    return artifact.download(client, ticket, events, label);
+  };
+}
+
+bool managed(const fs::path& bundle, const Settings& settings) {
+  return real_folder(bundle) && real_folder(bundle / "Contents") &&
+         plist(bundle, "CFBundleIdentifier") == settings.game_bundle_id;
+}
+
+Result<void> verify_play(const fs::path& executable, const Artifact& expected, const Settings& settings) {
+  auto bundle = bundle_of(executable);
+  if (!bundle || bundle->filename() != bundle_name) return fail(texts::verification_failed);
+  if (!same_path(executable, *bundle / executable_in_bundle)) return fail(texts::verification_failed);
+  if (!expected.intact(executable) || !managed(*bundle, settings)) return fail(texts::verification_failed);
+  if (plist(*bundle, "CFBundleExecutable") != "quillmere" || plist(*bundle, "CFBundleDisplayName") != "Quillmere" ||
+      plist(*bundle, "CFBundleIconFile") != "Quillmere.icns")
+    return fail(texts::verification_failed);
+  std::error_code ec;
+  if (!fs::is_regular_file(*bundle / "Contents/Resources/Quillmere.icns", ec)) return fail(texts::verification_failed);
+  if (!signed_bundle(*bundle, settings)) return fail(texts::verification_failed);
+  return {};
+}
+
+Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const std::string& game_sha256,
+                         const Download& download, const Settings& settings) {
+  const fs::path app = root / bundle_name;
+  const fs::path exe = app / executable_in_bundle;
+  if (verify_play(exe, mac_game.executable, settings)) return exe;
+
+  auto bytes = download(mac_game.bundle, texts::label_downloading_quillmere);
+  if (!bytes) return fail(bytes.error());
+  auto stage = Stage::extract(root, *bytes);
+  if (!stage) return fail(stage.error());
+
+  const fs::path fresh = *stage / bundle_name;
+  if (auto checked = verify_play(fresh / executable_in_bundle, mac_game.executable, settings); !checked)
+    return fail(checked.error());
+  if (plist(fresh, "QuillmereGameSHA256") != game_sha256) return fail(texts::verification_failed);
+
+  std::error_code ec;
+  const bool present = fs::exists(app, ec);
+  if (ec) return fail(texts::check_permissions);
+  if (present) {
+    if (!managed(app, settings)) return fail(texts::game_folder_in_use);
+    // The folder stays; only its Contents change, in one step. The old Contents go with the stage.
+    if (!rename(fresh / "Contents", app / "Contents", rename_swap)) return fail(texts::check_permissions);
+  } else if (!rename(fresh, app, rename_exclusive)) {
+    return fail(texts::check_permissions);
+  }
+  register_bundle(app);
+  return exe;
+}
+
+}  // namespace updates::macos::game

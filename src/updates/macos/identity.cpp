@@ -1,0 +1,55 @@
+#include "updates/macos/identity.hpp"
+
+#include <string>
+
+#include "updates/macos/paths.hpp"
+#include "updates/macos/tools.hpp"
+
+namespace updates::macos {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool regular_file(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// Digits only, an optional leading "+", within 64 bits.
+std::optional<std::uint64_t> build_number(const std::string& text) {
+  std::string_view digits = text;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+fs::path build_icon(std::uint64_t build) {
+  return fs::path("Contents/Resources") / ("Quillmere-" + std::to_string(build) + ".icns");
+}
+
+std::optional<std::uint64_t> version(const fs::path& bundle, const Settings& settings) {
+  if (!real_folder(bundle) || !real_folder(bundle / "Contents")) return std::nullopt;
+  if (plist(bundle, "CFBundleIdentifier") != settings.launcher_bundle_id) return std::nullopt;
+  auto executable = plist(bundle, "CFBundleExecutable");
+  if (executable != "KestrineLauncher" && executable != "QuillmereLauncher") return std::nullopt;
+  auto number = plist(bundle, "CFBundleVersion");
+  if (!number) return std::nullopt;
+  return build_number(*number);
+}
+
+bool valid(const fs::path& bundle, std::uint64_t build, const Settings& settings) {
+  return version(bundle, settings) == build && plist(bundle, "CFBundleExecutable") == "QuillmereLauncher" &&
+         plist(bundle, "CFBundleDisplayName") == "Quillmere Launcher" && regular_file(bundle / launcher_executable) &&
+         regular_file(bundle / build_icon(build)) && signed_bundle(bundle, settings);
+}
+
+}  // namespace updates::macos

@@ -1,0 +1,48 @@
+// The build icon as the application icon, through AppKit's messages.
+#ifdef __APPLE__
+
+#include <objc/message.h>
+#include <objc/runtime.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/os/process.hpp"
+#include "updates/build_number.hpp"
+#include "updates/macos/refresh_icon.hpp"
+
+namespace updates::macos {
+namespace {
+
+template <typename R, typename... A>
+R send(id target, const char* selector, A... args) {
+  return reinterpret_cast<R (*)(id, SEL, A...)>(objc_msgSend)(target, sel_registerName(selector), args...);
+}
+
+}  // namespace
+
+void refresh_icon() {
+  auto executable = os::executable_path();
+  if (!executable) return;
+  auto contents = executable->parent_path().parent_path();
+  if (contents.empty()) return;
+  std::ifstream in(contents / "Resources" / ("Quillmere-" + std::to_string(launcher_build()) + ".icns"),
+                   std::ios::binary);
+  if (!in) return;
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return;
+
+  id data = send<id>(reinterpret_cast<id>(objc_getClass("NSData")), "dataWithBytes:length:",
+                     static_cast<const void*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  id image = send<id>(send<id>(reinterpret_cast<id>(objc_getClass("NSImage")), "alloc"), "initWithData:", data);
+  if (!image) return;
+  id application = send<id>(reinterpret_cast<id>(objc_getClass("NSApplication")), "sharedApplication");
+  send<void>(application, "setApplicationIconImage:", image);
+  send<void>(image, "release");
+}
+
+}  // namespace updates::macos
+
+#endif

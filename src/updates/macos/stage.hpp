@@ -1,0 +1,36 @@
+#pragma once
+// The staging folder of one install step: ".quillmere-update-<pid>" inside a parent folder,
+// holding the downloaded archive "update.zip" and what it unpacked to. Removed with everything
+// in it when its owner drops it.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "platform/result.hpp"
+
+namespace updates::macos {
+
+class Stage {
+ public:
+  // Creates the folder (mode 0700; the parent must exist and the folder must not), writes the
+  // archive into it and unpacks it there. "App update pending. Check Applications
+  // permissions." when the folder cannot be created, "Check permissions and free space." when
+  // the archive cannot be written, "Release verification failed." when it does not unpack.
+  static Result<Stage> extract(const std::filesystem::path& parent, std::span<const std::uint8_t> archive);
+
+  Stage(Stage&& other) noexcept;
+  Stage& operator=(Stage&& other) noexcept;
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+  ~Stage();
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& p) const { return path_ / p; }
+
+ private:
+  explicit Stage(std::filesystem::path path) : path_(std::move(path)) {}
+  void remove();
+  std::filesystem::path path_;  // empty once moved from
+};
+
+}  // namespace updates::macos

@@ -1,0 +1,38 @@
+#pragma once
+// The operating system's bundle tools, each with a fixed reading of its result: Info.plist
+// values, the deep and strict signature check, registration and atomic renames. On macOS they
+// are the system's own tools and renamex_np; elsewhere the forms of the platform layer.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/result.hpp"
+#include "platform/settings.hpp"
+
+namespace updates::macos {
+
+// The value of `key` in bundle/Contents/Info.plist as raw text, invalid UTF-8 replaced and
+// white space trimmed at both ends; nothing when the key is missing or the file unreadable.
+std::optional<std::string> plist(const std::filesystem::path& bundle, const std::string& key);
+
+// The whole bundle carries an intact signature of the build's code-signing key, every file
+// included and nothing added.
+bool signed_bundle(const std::filesystem::path& bundle, const Settings& settings);
+
+// Tells the system the bundle changed: its modification time becomes now. Errors are ignored.
+void register_bundle(const std::filesystem::path& bundle);
+
+// The flags of renamex_np.
+enum RenameFlags : unsigned {
+  rename_swap = 2,       // exchange two existing entries
+  rename_exclusive = 4,  // fail if `to` exists
+};
+
+// One atomic rename; "App update pending. Check Applications permissions." when it is refused
+// (also for a path holding a NUL byte).
+Result<void> rename(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags);
+
+// Unzips `archive` into the existing folder `into`, modes kept; false when the tool fails.
+bool unzip(const std::filesystem::path& archive, const std::filesystem::path& into);
+
+}  // namespace updates::macos

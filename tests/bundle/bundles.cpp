@@ -1,0 +1,102 @@
+#include "bundles.hpp"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "dev_paths.hpp"
+#include "platform/bundle/seal.hpp"
+#include "platform/os/process.hpp"
+
+namespace bundle_test {
+
+const Settings& settings() { return build_settings(); }
+
+void release_tool(const std::vector<std::string>& args) {
+  auto status = os::run(QUILLMERE_RELEASE_BIN, args);
+  ASSERT_EQ(status, 0) << "quillmere-release " << (args.empty() ? "" : args[0]) << " failed";
+}
+
+namespace {
+
+fs::path script(const fs::path& path, const std::string& words) {
+  write_text(path, "#!/bin/sh\necho " + words + "\n");
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
+
+fs::path icon(const fs::path& folder) {
+  fs::path file = folder / "icon.icns";
+  if (!fs::exists(file)) write_text(file, "icns");
+  return file;
+}
+
+}  // namespace
+
+fs::path game_bundle(const fs::path& folder, const std::string& words, const std::string& version) {
+  fs::create_directories(folder);
+  fs::path app = folder / "Quillmere.app";
+  release_tool({"bundle", "game", "--executable", script(folder / "game.sh", words).string(), "--icon",
+                icon(folder).string(), "--version", version, "--out", app.string()});
+  reseal(app);
+  return app;
+}
+
+fs::path launcher_bundle(const fs::path& folder, std::uint64_t build, const fs::path& executable) {
+  fs::create_directories(folder);
+  fs::path app = folder / "Quillmere Launcher.app";
+  fs::path program = executable.empty() ? script(folder / "launcher.sh", "launcher-" + std::to_string(build)) : executable;
+  release_tool({"bundle", "launcher", "--executable", program.string(), "--icon", icon(folder).string(), "--build",
+                std::to_string(build), "--out", app.string()});
+  reseal(app);
+  return app;
+}
+
+void reseal(const fs::path& bundle) { release_tool({"seal", bundle.string(), "--key", dev::bundle_private}); }
+
+std::vector<std::uint8_t> zipped(const fs::path& bundle) {
+  fs::path zip = bundle.parent_path() / (bundle.filename().string() + ".zip");
+  fs::remove(zip);
+  release_tool({"zip", bundle.string(), zip.string()});
+  return read_bytes(zip);
+}
+
+void write_info_plist(const fs::path& bundle, const std::map<std::string, std::string>& values) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+  for (const auto& [key, value] : values) xml += "<key>" + key + "</key><string>" + value + "</string>\n";
+  xml += "</dict>\n</plist>\n";
+  write_text(bundle / "Contents/Info.plist", xml);
+}
+
+std::vector<std::uint8_t> read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Snapshot snapshot(const fs::path& folder) {
+  Snapshot out;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+    struct stat st {};
+    ::lstat(it->path().c_str(), &st);
+    std::string entry = std::to_string(st.st_mode) + " ";
+    if (S_ISLNK(st.st_mode))
+      entry += fs::read_symlink(it->path()).string();
+    else if (S_ISREG(st.st_mode))
+      entry += read_text(it->path());
+    out[fs::relative(it->path(), folder).string()] = entry;
+  }
+  return out;
+}
+
+std::vector<std::string> stages_in(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".quillmere-update-")) out.push_back(entry.path().filename());
+  return out;
+}
+
+}  // namespace bundle_test

@@ -1,0 +1,48 @@
+#pragma once
+// Real bundles for the bundle tests, made with quillmere-release (laid out, sealed with the
+// development bundle key, zipped), and a snapshot of a folder tree to tell that nothing changed.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/settings.hpp"
+#include "temp_dir.hpp"
+
+namespace bundle_test {
+
+namespace fs = std::filesystem;
+
+// The build's own settings: development code-signing key and bundle identifiers.
+const Settings& settings();
+
+// Runs quillmere-release; fails the test when it does not succeed.
+void release_tool(const std::vector<std::string>& args);
+
+// A sealed Quillmere.app in `folder` whose executable is a script printing `words`.
+fs::path game_bundle(const fs::path& folder, const std::string& words, const std::string& version = "1.0.0");
+
+// A sealed "Quillmere Launcher.app" of `build` in `folder`, with the executable copied from
+// `executable` (a script printing the build when empty).
+fs::path launcher_bundle(const fs::path& folder, std::uint64_t build, const fs::path& executable = {});
+
+// Seals the bundle again after a test changed it on purpose.
+void reseal(const fs::path& bundle);
+
+// The bundle zipped the way a release carries it.
+std::vector<std::uint8_t> zipped(const fs::path& bundle);
+
+// Writes bundle/Contents/Info.plist as an XML dictionary of the given strings.
+void write_info_plist(const fs::path& bundle, const std::map<std::string, std::string>& values);
+
+std::vector<std::uint8_t> read_bytes(const fs::path& file);
+
+// Every entry below a folder: kind, mode and content or link target, by relative path.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot snapshot(const fs::path& folder);
+
+// The names in a folder that start with ".quillmere-update-".
+std::vector<std::string> stages_in(const fs::path& folder);
+
+}  // namespace bundle_test
