@@ -13,22 +13,26 @@ namespace {
 
 constexpr std::string_view supplemental_folder = "/System/Library/Fonts/Supplemental";
 
+// A configuration of our own for each lookup, destroyed afterwards: fonts are looked up only
+// while loading, and nothing of fontconfig stays behind.
 std::optional<std::filesystem::path> fontconfig_match(std::string_view pattern_text) {
-  if (!FcInit()) return std::nullopt;
-  const std::string text(pattern_text);
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(text.c_str()));
-  if (!pattern) return std::nullopt;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return std::nullopt;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return std::nullopt;
   std::optional<std::filesystem::path> path;
-  FcChar8* file = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-    path = std::filesystem::path(reinterpret_cast<const char*>(file));
-  FcPatternDestroy(match);
+  const std::string text(pattern_text);
+  if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(text.c_str()))) {
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        path = std::filesystem::path(reinterpret_cast<const char*>(file));
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+  }
+  FcConfigDestroy(config);
   return path;
 }
 

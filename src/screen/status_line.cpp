@@ -11,12 +11,10 @@
 #include "screen/theme.hpp"
 #include "screen/type.hpp"
 #include "texts.hpp"
+#include "updates/build_number.hpp"
 
 namespace screen {
 namespace {
-
-// This launcher's own build number.
-constexpr unsigned launcher_build = 16;
 
 constexpr gfx::Rect log_out_button{845, 546, 120, 34};
 
@@ -53,7 +51,7 @@ void draw_status_line(const Frame& frame) {
       x1 += 26 + crisp_width(item, frame.art.sans(), 14);
     }
   }
-  const std::string version = fill(texts::launcher_version, {std::to_string(launcher_build)});
+  const std::string version = fill(texts::launcher_version, {std::to_string(updates::launcher_build())});
   crisp_text_right(version, frame.art.sans(), 12, frame.player ? 826 : 966, 568, colours::mist);
   if (frame.player)
     theme::button(frame.art.heading(), log_out_button, texts::log_out_button, false,

@@ -2,6 +2,7 @@
 // lit background's crop, text setting and the studio splash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -188,7 +189,8 @@ TEST(Screen, TheLitBackgroundShowsTheCropOfThePainting) {
     float out[3] = {0, 0, 0};
     for (int dy = 0; dy < 2; ++dy)
       for (int dx = 0; dx < 2; ++dx) {
-        const Pixel p = at(*painting, x0 + dx, y0 + dy);
+        const Pixel p = at(*painting, std::clamp(x0 + dx, 0, painting->width - 1),
+                           std::clamp(y0 + dy, 0, painting->height - 1));
         const float weight = (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy);
         out[0] += weight * p.r, out[1] += weight * p.g, out[2] += weight * p.b;
       }
