@@ -78,7 +78,7 @@ void paint_fitted_q(Layer& icon, int size) {
   float outer = 5.5f * k, stroke_w = size == 16 ? 2.0f : 3.0f;
   float inner = outer - stroke_w;
   // The tail leaves the bowl's foot and sweeps out to the right, as the wordmark's does.
-  Vec2 tail_a{6.8f * k, 11.4f * k}, tail_b{14.2f * k, 13.9f * k};
+  Vec2 tail_a{7.4f * k, 11.8f * k}, tail_b{14.6f * k, 14.5f * k};
   float tail_r = stroke_w * 0.5f;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {

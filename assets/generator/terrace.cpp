@@ -171,7 +171,8 @@ void paint_floor(Canvas& c) {
     float depth = 2900.0f / h;
     float across = (fx - v.x) / h * 2.9f;
     float row = std::floor(depth);
-    float shifted = across + 0.5f * std::fmod(row, 2.0f);
+    // Each row of flags is laid from its own starting joint, as a mason would.
+    float shifted = across + hash01(int(row), 0, 475);
     float col_i = std::floor(shifted);
     float du = 2.9f / h, dv = 2900.0f / (h * h);
     float ju = std::fmin(shifted - col_i, 1.0f - (shifted - col_i)) / du;
