@@ -1,0 +1,212 @@
+// The real launcher in a real window on an X server (Xvfb), driven by xdotool as a player
+// would: sign-in starts through the browser command, Escape cancels it, and Escape closes the
+// signed-out launcher. The browser is a script that records the URL it is given.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/os/process.hpp"
+#include "platform/settings.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* title = "Quillmere Launcher";
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return condition();
+}
+
+// An Xvfb server on a free display number, stopped with the test.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    for (int n = 150 + getpid() % 50; n < 260 && name_.empty(); ++n) {
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      pid_ = os::start("Xvfb", {":" + std::to_string(n), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+      if (pid_ && eventually([&] { return fs::exists(socket); }, 10s)) name_ = ":" + std::to_string(n);
+    }
+  }
+  ~VirtualDisplay() {
+    if (pid_) {
+      kill(*pid_, SIGTERM);
+      os::wait_exit(*pid_);
+    }
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::optional<pid_t> pid_;
+  std::string name_;
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "quillmere-shell-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Whether something listens on 127.0.0.1:port, from the kernel's table, without connecting.
+bool listening(unsigned port) {
+  char local[32];
+  std::snprintf(local, sizeof local, "0100007F:%04X", port);
+  std::istringstream table(read_file("/proc/net/tcp"));
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, address, remote, state;
+    fields >> slot >> address >> remote >> state;
+    if (address == local && state == "0A") return true;
+  }
+  return false;
+}
+
+// Runs xdotool with the arguments and waits for it.
+bool xdotool(const std::vector<std::string>& args) {
+  const auto status = os::run("xdotool", args);
+  return status && *status == 0;
+}
+
+// Whether the X server shows a window with the launcher's title (waiting up to `limit`).
+bool window_shown(std::chrono::milliseconds limit) {
+  return eventually(
+      [] {
+        std::string ids;
+        if (FILE* pipe = popen((std::string("xdotool search --onlyvisible --name '^") + title + "$'").c_str(), "r")) {
+          char buffer[128];
+          while (fgets(buffer, sizeof buffer, pipe)) ids += buffer;
+          pclose(pipe);
+        }
+        return !ids.empty();
+      },
+      limit);
+}
+
+class Launcher {
+ public:
+  Launcher() : pid_(os::start(QUILLMERE_LAUNCHER_BIN, {})) {}
+  ~Launcher() {
+    if (running()) {
+      kill(*pid_, SIGKILL);
+      os::wait_exit(*pid_);
+    }
+  }
+  bool started() const { return pid_.has_value(); }
+  bool running() {
+    if (!pid_ || status_) return false;
+    int raw = 0;
+    if (waitpid(*pid_, &raw, WNOHANG) != *pid_) return true;
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return false;
+  }
+  std::optional<int> status() const { return status_; }
+
+ private:
+  std::optional<pid_t> pid_;
+  std::optional<int> status_;
+};
+
+unsigned port_of(const std::string& url) {
+  const auto at = url.find("port=");
+  return at == std::string::npos ? 0 : static_cast<unsigned>(std::stoul(url.substr(at + 5)));
+}
+
+TEST(LauncherWindow, LogInOpensTheBrowserEscapeCancelsAndEscapeCloses) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  TempDir home;
+  const fs::path recorded = home.path() / "browser-url";
+  const fs::path browser = home.path() / "browser.sh";
+  {
+    std::ofstream script(browser);
+    script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << recorded.string() << "'\n";
+  }
+  fs::permissions(browser, fs::perms::owner_all);
+  const fs::path nothing = home.path() / "no-desktop";
+  fs::create_directory(nothing);
+
+  // What the launcher inherits. Without a desktop's URL handlers xdg-open hands the URL to
+  // $BROWSER; the launcher itself reads nothing but HOME.
+  setenv("DISPLAY", display.name().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("BROWSER", browser.c_str(), 1);
+  for (const char* xdg : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+    setenv(xdg, nothing.c_str(), 1);
+  for (const char* desktop : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+    unsetenv(desktop);
+
+  Launcher launcher;
+  ASSERT_TRUE(launcher.started());
+  ASSERT_TRUE(window_shown(20s));
+  // The splash runs 2.1 s; a click during it would only end the splash.
+  std::this_thread::sleep_for(3s);
+  ASSERT_TRUE(launcher.running());
+
+  // "Log in to Quillmere" spans x 56..344, y 298..348 of the 1000 x 600 window.
+  ASSERT_TRUE(xdotool({"search", "--name", std::string("^") + title + "$", "windowfocus", "--sync", "%1",
+                       "mousemove", "--window", "%1", "200", "323", "click", "1"}));
+  ASSERT_TRUE(eventually([&] { return fs::exists(recorded) && !read_file(recorded).empty(); }, 10s))
+      << "the browser command was not run";
+  const std::string url = read_file(recorded);
+  EXPECT_EQ(url.rfind(build_settings().signin_origin + "/login?", 0), 0u) << url;
+  EXPECT_NE(url.find("state="), std::string::npos) << url;
+  EXPECT_NE(url.find("code_challenge="), std::string::npos) << url;
+  const unsigned port = port_of(url);
+  ASSERT_GT(port, 0u) << url;
+  EXPECT_TRUE(listening(port)) << "the sign-in listener is not open";
+
+  // Escape cancels the sign-in: its listener closes and the window stays.
+  ASSERT_TRUE(xdotool({"search", "--name", std::string("^") + title + "$", "windowfocus", "--sync", "%1", "key",
+                       "Escape"}));
+  EXPECT_TRUE(eventually([&] { return !listening(port); }, 10s)) << "the sign-in was not cancelled";
+  std::this_thread::sleep_for(500ms);  // the job's final event reaches the window
+  ASSERT_TRUE(launcher.running());
+  EXPECT_TRUE(window_shown(0ms));
+
+  // Signed out again: Escape closes the launcher.
+  ASSERT_TRUE(xdotool({"search", "--name", std::string("^") + title + "$", "windowfocus", "--sync", "%1", "key",
+                       "Escape"}));
+  EXPECT_TRUE(eventually([&] { return !launcher.running(); }, 10s)) << "Escape did not close the launcher";
+  EXPECT_EQ(launcher.status(), 0);
+}
+
+}  // namespace
