@@ -1,0 +1,162 @@
+// The launcher replacement step of the update sequence: which releases install a new launcher
+// (as a bundle, or as the stand-alone executable restarted with "--resume") and which go on to
+// the game.
+#include <sys/stat.h>
+
+#include "job_fixture.hpp"
+#include "quillmere/wire/wire.hpp"
+#include "texts.hpp"
+
+namespace jobs_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string checking = "Progress Checking for updates";
+const std::string to_the_game[] = {"Progress Verifying game files", "Progress Downloading Quillmere", "Ready"};
+
+Lines concat(std::initializer_list<Lines> parts) {
+  Lines out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+const Lines game_lines(std::begin(to_the_game), std::end(to_the_game));
+
+class LauncherJob : public JobTest {
+ protected:
+  // The published release with a stand-alone launcher that records its hand-off.
+  service::ReleaseRecord with_launcher(std::uint64_t build) {
+    auto r = release();
+    r.launcher_build = build;
+    r.launcher = store_text("standalone", handoff_script("standalone launcher"));
+    return r;
+  }
+  static void with_bundle(service::ReleaseRecord& r, const LauncherBundle& bundle) {
+    r.mac_bundle = bundle.zip;
+    r.mac_executable = bundle.executable;
+  }
+  fs::path standalone(const service::ReleaseRecord& r) const { return home.root() / r.launcher.sha256; }
+  fs::path applications_bundle() const { return home.path() / "Applications/Quillmere Launcher.app"; }
+  std::string ticket_line() const { return quillmere::wire::to_json({player, ticket}); }
+};
+
+TEST_F(LauncherJob, NewerBuildWithoutBundleInstallsTheExecutableAndRestartsIt) {
+  const auto r = with_launcher(17);
+  serve(r);
+  auto events = job(resume(), settings);
+  ASSERT_EQ(trace(events), (Lines{checking, "Progress Updating launcher", "Progress Restarting launcher", "Quit"}));
+
+  struct stat st {};
+  ASSERT_EQ(::stat(standalone(r).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(read_text(home.root() / "3.json"), manifest());
+  EXPECT_FALSE(fs::exists(home.root() / "Quillmere.app"));
+
+  auto handoff = wait_for_handoff(home.path());
+  ASSERT_TRUE(handoff);
+  EXPECT_EQ(handoff->program, standalone(r).string());
+  EXPECT_EQ(handoff->arguments, "--resume");
+  EXPECT_EQ(handoff->line, ticket_line());
+}
+
+TEST_F(LauncherJob, NewerBuildInstallsItsBundleAndHandsOverToIt) {
+  auto r = with_launcher(17);
+  with_bundle(r, launcher_bundle(17, handoff_script("bundle launcher")));
+  serve(r);
+  auto events = job(resume(), settings);
+  ASSERT_EQ(trace(events), (Lines{checking, "Progress Installing Quillmere Launcher", "Progress Downloading launcher app",
+                                  "Progress Installing launcher app", "Quit"}));
+  EXPECT_EQ(read_text(home.root() / "3.json"), manifest());
+  EXPECT_FALSE(fs::exists(standalone(r)));
+
+  auto handoff = wait_for_handoff(home.path());
+  ASSERT_TRUE(handoff);
+  EXPECT_EQ(handoff->program, (applications_bundle() / "Contents/MacOS/QuillmereLauncher").string());
+  EXPECT_EQ(handoff->arguments, "--resume");
+  EXPECT_EQ(handoff->line, ticket_line());
+}
+
+TEST_F(LauncherJob, FailedBundleUpgradeIsANoticeThenTheExecutableTakesOver) {
+  auto r = with_launcher(17);
+  with_bundle(r, launcher_bundle(16, handoff_script("bundle of the wrong build")));
+  serve(r);
+  auto events = job(resume(), settings);
+  ASSERT_EQ(trace(events),
+            (Lines{checking, "Progress Installing Quillmere Launcher", "Progress Downloading launcher app",
+                   "Progress Installing launcher app", std::string("Notice ") + texts::verification_failed,
+                   "Progress Updating launcher", "Progress Restarting launcher", "Quit"}));
+  EXPECT_FALSE(fs::exists(applications_bundle()));
+  auto handoff = wait_for_handoff(home.path());
+  ASSERT_TRUE(handoff);
+  EXPECT_EQ(handoff->program, standalone(r).string());
+  EXPECT_EQ(handoff->line, ticket_line());
+}
+
+TEST_F(LauncherJob, SameBuildFromTheInstalledBundleGoesStraightToTheGame) {
+  auto r = with_launcher(16);
+  with_bundle(r, launcher_bundle(16, handoff_script("bundle launcher")));
+  serve(r);
+  // This test program stands for the launcher inside its bundle: it is not the cached copy.
+  auto events = job(resume(), settings);
+  EXPECT_EQ(trace(events), concat({{checking}, game_lines}));
+  EXPECT_FALSE(fs::exists(standalone(r)));
+  EXPECT_FALSE(fs::exists(home.path() / "Applications"));
+}
+
+TEST_F(LauncherJob, SameBuildRunningAsTheCachedCopyUpgradesToTheBundle) {
+  auto r = with_launcher(16);
+  with_bundle(r, launcher_bundle(16, handoff_script("bundle launcher")));
+  serve(r);
+  fs::create_directories(home.root());
+  fs::copy_file(data.root / "artifacts" / r.launcher.sha256, standalone(r));
+  // Reached through a link and a detour, it is still the cached copy.
+  fs::create_directory_symlink(home.root(), home.path() / "root-link");
+  const fs::path roundabout = home.path() / "Library" / ".." / "root-link" / "." / r.launcher.sha256;
+  auto events = job(resume(), settings, [&] { return std::optional(roundabout); });
+  ASSERT_EQ(trace(events), (Lines{checking, "Progress Installing Quillmere Launcher", "Progress Downloading launcher app",
+                                  "Progress Installing launcher app", "Quit"}));
+  auto handoff = wait_for_handoff(home.path());
+  ASSERT_TRUE(handoff);
+  EXPECT_EQ(handoff->program, (applications_bundle() / "Contents/MacOS/QuillmereLauncher").string());
+}
+
+TEST_F(LauncherJob, SameBuildFromAChangedCachedCopyGoesToTheGame) {
+  auto r = with_launcher(16);
+  with_bundle(r, launcher_bundle(16, handoff_script("bundle launcher")));
+  serve(r);
+  std::string changed = read_text(data.root / "artifacts" / r.launcher.sha256);
+  changed.back() ^= 1;
+  write_text(standalone(r), changed);
+  auto events = job(resume(), settings, [&] { return std::optional(standalone(r)); });
+  EXPECT_EQ(trace(events), concat({{checking}, game_lines}));
+  EXPECT_FALSE(fs::exists(home.path() / "Applications"));
+}
+
+TEST_F(LauncherJob, SameBuildWithFailingUpgradeFromTheCachedCopyGoesOnToTheGame) {
+  auto r = with_launcher(16);
+  with_bundle(r, launcher_bundle(15, handoff_script("bundle of the wrong build")));
+  serve(r);
+  fs::create_directories(home.root());
+  fs::copy_file(data.root / "artifacts" / r.launcher.sha256, standalone(r));
+  auto events = job(resume(), settings, [&] { return std::optional(standalone(r)); });
+  EXPECT_EQ(trace(events), concat({{checking, "Progress Installing Quillmere Launcher", "Progress Downloading launcher app",
+                                    "Progress Installing launcher app",
+                                    std::string("Notice ") + texts::verification_failed},
+                                   game_lines}));
+}
+
+TEST_F(LauncherJob, OlderBuildNeverTouchesTheLauncher) {
+  auto r = with_launcher(15);
+  with_bundle(r, launcher_bundle(15, handoff_script("bundle launcher")));
+  serve(r);
+  // Even when running as an intact cached copy of the release's launcher.
+  fs::create_directories(home.root());
+  fs::copy_file(data.root / "artifacts" / r.launcher.sha256, standalone(r));
+  auto events = job(resume(), settings, [&] { return std::optional(standalone(r)); });
+  EXPECT_EQ(trace(events), concat({{checking}, game_lines}));
+  EXPECT_FALSE(fs::exists(home.path() / "Applications"));
+  EXPECT_FALSE(fs::exists(home.path() / "handoff"));
+}
+
+}  // namespace
+}  // namespace jobs_test
