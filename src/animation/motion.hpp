@@ -12,6 +12,13 @@ struct Motion {
   std::array<float, 3> sway{};      // secondary-motion spring positions
   std::array<float, 3> sway_speed{};  // and their velocities
   float lean = 0;                   // lean into the turn, -1..1
+
+  // Eases the heading towards `target` (radians, any multiple of 2pi away) the short way round,
+  // leans into the turn and lets the sway springs follow the lean, over `dt` seconds. The first
+  // call faces the target at once and starts still; a dt that is not positive changes nothing.
+  void advance(float target, float dt);
+
+  friend bool operator==(const Motion&, const Motion&) = default;
 };
 
 }  // namespace animation
