@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/vector.hpp"
-
 namespace animation {
 namespace {
+
+constexpr float pi = 3.1415927f;
+constexpr float tau = 6.2831855f;
 
 constexpr float turn_rate = 19.0f;        // per second: heading time constant 1/19 s
 constexpr float lean_rate = 13.0f;        // per second: lean time constant 1/13 s
@@ -28,9 +29,9 @@ float distance(const std::array<float, 3>& a, const std::array<float, 3>& b) {
 
 // Signed shortest turn from `from` to `to`, in (-pi, pi].
 float shortest_turn(float from, float to) {
-  float err = std::fmod(to - from + model::PI, model::TAU);
-  if (err < 0) err += model::TAU;
-  return err - model::PI;
+  float err = std::fmod(to - from + pi, tau);
+  if (err < 0) err += tau;
+  return err - pi;
 }
 
 // Spring substeps for a frame of dt seconds: ceil(120 dt), 1 to 12, which keeps the stiff
@@ -54,8 +55,8 @@ void Motion::advance(float target, float dt) {
   }
 
   const float err = shortest_turn(heading, target);
-  heading = std::fmod(heading + err * (1.0f - std::exp(-turn_rate * dt)), model::TAU);
-  if (heading < 0) heading += model::TAU;
+  heading = std::fmod(heading + err * (1.0f - std::exp(-turn_rate * dt)), tau);
+  if (heading < 0) heading += tau;
   lean = lean + (std::clamp(err, -1.0f, 1.0f) - lean) * (1.0f - std::exp(-lean_rate * dt));
   position = here;
 
