@@ -417,7 +417,7 @@ TEST(ReadyInput, TheHubGetsNoInputUnlessReady) {
   EXPECT_FALSE(s.hub->reading);
 }
 
-TEST(Screenshots, ARunWaitsForTheWorldStatusThenSavesAndEnds) {
+TEST(ScreenshotDecisions, ARunWaitsForTheWorldStatusThenSavesAndEnds) {
   const std::pair<const char*, const char*> files[] = {
       {"--preview", "target/launcher.png"},          {"--preview-news", "target/news.png"},
       {"--preview-ready", "target/ready.png"},       {"--preview-error", "target/login-error.png"},
@@ -441,7 +441,7 @@ TEST(Screenshots, ARunWaitsForTheWorldStatusThenSavesAndEnds) {
   }
 }
 
-TEST(Screenshots, AnUnansweredStatusWaitsFiveSeconds) {
+TEST(ScreenshotDecisions, AnUnansweredStatusWaitsFiveSeconds) {
   Shell s("--preview");
   app::FrameInput in = idle();
   in.time = 4.999;
@@ -450,7 +450,7 @@ TEST(Screenshots, AnUnansweredStatusWaitsFiveSeconds) {
   EXPECT_STREQ(s.frame(in).screenshot, "target/launcher.png");
 }
 
-TEST(Screenshots, PreviewfooSavesNothingAndKeepsRunning) {
+TEST(ScreenshotDecisions, PreviewfooSavesNothingAndKeepsRunning) {
   Shell s("--previewfoo");
   EXPECT_TRUE(s.state.preview());
   app::FrameInput in = idle();
@@ -467,7 +467,7 @@ TEST(Screenshots, PreviewfooSavesNothingAndKeepsRunning) {
   EXPECT_EQ(login_started(s), false);
 }
 
-TEST(Screenshots, OverridesChangeOnlyWhatIsDrawn) {
+TEST(ScreenshotDecisions, OverridesChangeOnlyWhatIsDrawn) {
   {
     Shell s("--preview-error");
     const auto out = s.frame(idle());
