@@ -20,7 +20,9 @@ struct Style {
   Packed shaft;
 };
 
-constexpr Style STYLES[] = {{1.0f, 0x492533}, {1.19f, 0x94512A}, {1.07f, 0xF2B942}, {1.18f, 0x435291}, {1.3f, 0x2B274B}};
+constexpr Style STYLES[] = {
+    {1.0f, 0x492533}, {1.19f, 0x94512A}, {1.07f, 0xF2B942}, {1.18f, 0x435291}, {1.3f, 0x2B274B},
+};
 
 }  // namespace
 

@@ -83,7 +83,8 @@ std::expected<std::string, ReadError> read_settings(std::string_view folder) {
 std::expected<std::filesystem::path, std::error_code> settings_file(std::string_view folder) {
   const char* home = std::getenv("HOME");
   // An empty HOME would make the path relative to whatever the working folder is.
-  if (home == nullptr || *home == '\0') return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
+  if (home == nullptr || *home == '\0')
+    return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
   return std::filesystem::path(home) / "Library" / "Application Support" / folder / "settings.txt";
 }
 

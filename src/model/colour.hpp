@@ -36,6 +36,7 @@ inline Bytes to_bytes(Rgba c) { return {to_byte(c.r), to_byte(c.g), to_byte(c.b)
 
 // The flat rule: four hard bands of d = the normal's dot with the flat light direction.
 Rgba flat_light(float d, Packed colour);
+Rgba flat_light(float d, const Rgba& base);  // base: the colour as unit floats
 // The smooth rule: a continuous ramp of d = the normal's dot with the smooth light direction.
 Bytes smooth_shade(float d, Packed colour);
 

@@ -50,10 +50,14 @@ struct EyeSpace {
   float side;  // −1 right, +1 left
   Expression expression;
 
+  struct Lids {
+    float lower, upper;  // the upper lid at the current opening
+  };
+
   float x(float b) const { return side * (0.084f + 0.054f * b); }
-  float lower(float b) const;       // lower lid
-  float upper_open(float b) const;  // upper lid when fully open
-  float upper(float b) const;       // upper lid at the current opening
+  Lids lids(float b) const;
+  float lower(float b) const { return lids(b).lower; }
+  float upper(float b) const { return lids(b).upper; }
 };
 
 // A disc of the eye (iris, pupil, highlight...) clipped by both lids.

@@ -169,24 +169,23 @@ void hair(Model& model, const Appearance& look, Vec3 swing, int layer, float tim
 
 namespace {
 
-// Inlined into the fitting loop, so the work of neighbouring vertices can overlap.
-[[gnu::always_inline]] inline Vec3 fit_point(Vec3 p, const Appearance& look, int layer, const HairFrame& frame) {
-  float x = p.x, y = p.y, z = p.z;
-  if (look.hat_style != 4) {
-    float t = std::sqrt(x * x + z * z);
-    bool crown = look.hat_style == 3;
-    float w = crown ? 0.247f : 0.273f;
-    // Hats 0–2 sit tilted back.
-    float c = crown ? y : y - 0.138f * (z + 0.016f);
-    float e = smoothstep((c - 0.044f) / 0.061f);
-    float f = 1.0f + e * ((w + (t - w) * 0.008f / (t + 0.024f - w)) / t - 1.0f);
-    // Only beyond the hat's inner radius (chosen without a branch: 1·x is x exactly).
-    f = t > w ? f : 1.0f;
-    x = f * x;
-    z = f * z;
-  }
-  if (y >= -0.06f) return {x, y, z};
+// Hair above the hat band is pulled in to just outside the hat's inner radius. Branch-free, so
+// a block of points can go through it together; 1·x is x exactly where nothing changes.
+inline void under_hat(float& x, float y, float& z, std::size_t hat_style) {
+  float t = std::sqrt(x * x + z * z);
+  bool crown = hat_style == 3;
+  float w = crown ? 0.247f : 0.273f;
+  // Hats 0–2 sit tilted back.
+  float c = crown ? y : y - 0.138f * (z + 0.016f);
+  float e = smoothstep((c - 0.044f) / 0.061f);
+  float f = 1.0f + e * ((w + (t - w) * 0.008f / (t + 0.024f - w)) / t - 1.0f);
+  f = t > w ? f : 1.0f;
+  x = f * x;
+  z = f * z;
+}
 
+// Below the head: out of the shoulders, the chest and the back. `y` is the incoming height.
+Vec3 off_the_body(float x, float y, float z, const Appearance& look, int layer, const HairFrame& frame) {
   Vec3 body = conjugate(frame.turn) * (Vec3{x, y, z} - frame.anchor);
   float m = body.x, k = body.y, l = body.z;
   std::size_t style = look.hair_style;
@@ -233,15 +232,47 @@ namespace {
   return draped + pull * (frame.turn * Vec3{0, 0, 1});
 }
 
+// fit_hair for one point, and for a block of points at a time (as Model::fit can use it).
+struct HairFitting {
+  const Appearance& look;
+  int layer;
+  const HairFrame& frame;
+
+  Vec3 operator()(Vec3 p) const {
+    float x = p.x, z = p.z;
+    if (look.hat_style != 4) under_hat(x, p.y, z, look.hat_style);
+    if (p.y >= -0.06f) return {x, p.y, z};
+    return off_the_body(x, p.y, z, look, layer, frame);
+  }
+
+  void block(const float* x, const float* y, const float* z, float* ox, float* oy, float* oz, std::size_t n) const {
+    for (std::size_t i = 0; i < n; ++i) {
+      ox[i] = x[i];
+      oy[i] = y[i];
+      oz[i] = z[i];
+    }
+    if (look.hat_style != 4)
+      for (std::size_t i = 0; i < n; ++i) under_hat(ox[i], y[i], oz[i], look.hat_style);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (y[i] >= -0.06f) continue;
+      Vec3 r = off_the_body(ox[i], y[i], oz[i], look, layer, frame);
+      ox[i] = r.x;
+      oy[i] = r.y;
+      oz[i] = r.z;
+    }
+  }
+};
+
 }  // namespace
 
-Vec3 fit_hair(Vec3 p, const Appearance& look, int layer, const HairFrame& frame) { return fit_point(p, look, layer, frame); }
+Vec3 fit_hair(Vec3 p, const Appearance& look, int layer, const HairFrame& frame) {
+  return HairFitting{look, layer, frame}(p);
+}
 
 void fitted_hair(Model& model, const Appearance& look, Vec3 swing, const HairFrame& frame, float time) {
   if (look.hair_style == 5) return;
   for (int layer : {0, 1}) {
-    model.fit([&](Model& m) { hair(m, look, swing, layer, time); },
-              [&](Vec3 p) { return fit_point(p, look, layer, frame); });
+    model.fit([&](Model& m) { hair(m, look, swing, layer, time); }, HairFitting{look, layer, frame});
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/face.hpp"
+#include "model/placement.hpp"
 
 namespace model::face {
 
@@ -31,18 +32,18 @@ constexpr Packed STUD_GOLD = 0xFFCF67;
 // A run of quads joining consecutive columns; the first column only opens the strip.
 class Strip {
  public:
-  Strip(Model& model, Rgba colour) : model_(model), colour_(colour) {}
+  Strip(detail::FlatFaces& faces, Rgba colour) : faces_(faces), colour_(colour) {}
   void add(const Column& next) {
     if (started_) {
-      model_.face({last_.x, last_.y_low, last_.z}, {next.x, next.y_low, next.z}, {next.x, next.y_high, next.z},
-                  {last_.x, last_.y_high, last_.z}, colour_);
+      faces_.add({last_.x, last_.y_low, last_.z}, {next.x, next.y_low, next.z}, {next.x, next.y_high, next.z},
+                 {last_.x, last_.y_high, last_.z}, colour_);
     }
     last_ = next;
     started_ = true;
   }
 
  private:
-  Model& model_;
+  detail::FlatFaces& faces_;
   Rgba colour_;
   Column last_{};
   bool started_ = false;
@@ -51,14 +52,15 @@ class Strip {
 // B at step j of n across the eye: j·2/n − 1.
 float step(int j, int n) { return static_cast<float>(j) * 2.0f / static_cast<float>(n) - 1.0f; }
 
-void open_eye(Model& model, const EyeSpace& eye_space, Packed iris) {
+void open_eye(detail::FlatFaces& faces, const EyeSpace& eye_space, Packed iris) {
   float s = eye_space.side;
-  Strip white{model, from_bytes(255, 246, 229)};
+  Strip white{faces, from_bytes(255, 246, 229)};
   white.add({0.03f * s, -0.01f, -0.01f, surface(0.03f)});
   for (int j = 1; j <= 20; ++j) {
     float b = step(j, 20);
     float x = eye_space.x(b);
-    white.add({x, eye_space.lower(b), eye_space.upper(b), surface(x)});
+    EyeSpace::Lids lids = eye_space.lids(b);
+    white.add({x, lids.lower, lids.upper, surface(x)});
   }
 
   const Expression& e = eye_space.expression;
@@ -76,11 +78,11 @@ void open_eye(Model& model, const EyeSpace& eye_space, Packed iris) {
       {{g + 0.15f * s, h - 0.017f, 0.071f, 0.003f, 0.006f}, from_bytes(255, 239, 180)},
   };
   for (const Layer& layer : layers) {
-    Strip disc{model, layer.colour};
+    Strip disc{faces, layer.colour};
     for (int k = 0; k <= 16; ++k) disc.add(eye(eye_space, layer.disc, step(k, 16)));
   }
 
-  Strip lower_lash{model, from_bytes(97, 51, 66)};
+  Strip lower_lash{faces, from_bytes(97, 51, 66)};
   lower_lash.add({0.03f * s, -0.0125f, -0.01f, surface(0.03f) + 0.00385f});
   for (int k = 1; k <= 12; ++k) {
     float b = step(k, 12);
@@ -94,10 +96,12 @@ void open_eye(Model& model, const EyeSpace& eye_space, Packed iris) {
 void eye_area(Model& model, const Appearance& look, const EyeSpace& eye_space) {
   float s = eye_space.side;
   const Expression& e = eye_space.expression;
-  if (e.open > 0.015f) open_eye(model, eye_space, EYES[look.glow]);
+  // Every part here is flat quads, written in this order.
+  detail::FlatFaces faces(model);
+  if (e.open > 0.015f) open_eye(faces, eye_space, EYES[look.glow]);
 
   Rgba lash = from_bytes(38, 28, 50);
-  Strip upper_lash{model, lash};
+  Strip upper_lash{faces, lash};
   float corner = eye_space.upper(-1.0f);
   upper_lash.add({0.03f * s, corner - 0.002f, corner + 0.003f, surface(0.03f) + 0.0044f});
   for (int j = 1; j <= 20; ++j) {
@@ -109,11 +113,11 @@ void eye_area(Model& model, const Appearance& look, const EyeSpace& eye_space) {
   }
 
   Vec3 flick_root{0.12504f * s, eye_space.upper(0.76f) + 0.006f, surface(0.12504f) + 0.0044f};
-  model.face(flick_root, {0.138f * s, -0.005f, surface(0.138f) + 0.0044f},
-             {0.15042f * s, 0.013f, surface(0.15042f) + 0.0044f}, {0.15042f * s, 0.013f, surface(0.15042f) + 0.0044f},
-             lash);
+  faces.add(flick_root, {0.138f * s, -0.005f, surface(0.138f) + 0.0044f},
+            {0.15042f * s, 0.013f, surface(0.15042f) + 0.0044f}, {0.15042f * s, 0.013f, surface(0.15042f) + 0.0044f},
+            lash);
 
-  Strip brow{model, from_bytes(72, 37, 58)};
+  Strip brow{faces, from_bytes(72, 37, 58)};
   for (int k = 0; k <= 14; ++k) {
     float b = step(k, 14);
     float x = eye_space.x(b);
@@ -127,7 +131,7 @@ void eye_area(Model& model, const Appearance& look, const EyeSpace& eye_space) {
   };
   constexpr Freckle freckles[] = {{0.103f, -0.047f, 0.0031f}, {0.119f, -0.054f, 0.0026f}, {0.13f, -0.043f, 0.0023f}};
   for (const Freckle& f : freckles) {
-    Strip spot{model, unit(FRECKLES[look.skin])};
+    Strip spot{faces, unit(FRECKLES[look.skin])};
     for (int k = 0; k <= 6; ++k) {
       float t = static_cast<float>(k) / 3.0f - 1.0f;
       float half = f.radius * std::sqrt(std::fmax(1.0f - t * t, 0.0f));
@@ -141,7 +145,8 @@ void eye_area(Model& model, const Appearance& look, const EyeSpace& eye_space) {
 void mouth(Model& model, const Appearance& look, const Expression& e) {
   float q = 0.014f * e.smile - 0.003f * e.strain;
   float v = 0.006f + 0.014f * e.lift;
-  Strip lips{model, look.skin < 5 ? from_bytes(101, 46, 56) : from_bytes(50, 25, 40)};
+  detail::FlatFaces faces(model);
+  Strip lips{faces, look.skin < 5 ? from_bytes(101, 46, 56) : from_bytes(50, 25, 40)};
   for (int j = 0; j <= 16; ++j) {
     float span = step(j, 16);
     float x = 0.044f * span;
@@ -152,27 +157,20 @@ void mouth(Model& model, const Appearance& look, const Expression& e) {
 
 }  // namespace
 
-float EyeSpace::lower(float b) const {
-  float c = std::pow(std::fmax(1.0f - b * b, 0.0f), 0.76f);
-  return 0.004f * b - 0.006f - 0.021f * c;
-}
-
-float EyeSpace::upper_open(float b) const {
+EyeSpace::Lids EyeSpace::lids(float b) const {
   float c = std::pow(std::fmax(1.0f - b * b, 0.0f), 0.76f);
   const Expression& e = expression;
-  return 0.004f * b - 0.006f + 0.036f * c + 0.007f * e.lift * c + e.strain * (0.009f * b - 0.009f) * c;
-}
-
-float EyeSpace::upper(float b) const {
-  float low = lower(b);
-  return low + expression.open * (upper_open(b) - low);
+  float lower = 0.004f * b - 0.006f - 0.021f * c;
+  float upper_open = 0.004f * b - 0.006f + 0.036f * c + 0.007f * e.lift * c + e.strain * (0.009f * b - 0.009f) * c;
+  return {lower, lower + e.open * (upper_open - lower)};
 }
 
 Column eye(const EyeSpace& space, const Disc& disc, float c) {
   float b = std::clamp(disc.centre_b + disc.half_width * c, -1.0f, 1.0f);
   float x = space.x(b);
   float hh = disc.half_height * std::sqrt(std::fmax(1.0f - c * c, 0.0f));
-  float top = space.upper(b), bottom = space.lower(b);
+  EyeSpace::Lids lids = space.lids(b);
+  float top = lids.upper, bottom = lids.lower;
   return {x, std::min(top, std::max(disc.centre_y - hh, bottom)), std::min(top, std::max(disc.centre_y + hh, bottom)),
           surface(x) + 0.55f * disc.lift};
 }

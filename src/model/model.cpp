@@ -19,8 +19,9 @@ constexpr std::size_t MESH_VERTICES = MESH_INDICES / 6 * 4;
 
 }  // namespace
 
-Rgba flat_light(float d, Packed colour) {
-  Rgba c = unit(colour);
+Rgba flat_light(float d, Packed colour) { return flat_light(d, unit(colour)); }
+
+Rgba flat_light(float d, const Rgba& c) {
   if (d > 0.64f) return {std::min(c.r * 1.1f, 1.0f), std::min(c.g * 1.1f, 1.0f), std::min(c.b * 1.1f, 1.0f), 1.0f};
   if (d > 0.12f) return {c.r, c.g, c.b, 1.0f};
   if (d > -0.27f) return {c.r * 0.83f, c.g * 0.89f, c.b * 0.99f, 1.0f};
@@ -91,19 +92,25 @@ void Model::beam(Vec3 from, Vec3 to, unsigned segments, Packed colour, float rad
   Vec3 h = std::fabs(d.z) < 0.95f ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
   Vec3 u = normalise(cross(d, h));
   Vec3 v = cross(d, u);
-  Rgba end_cap = light(d, colour), start_cap = light(-d, colour);
+  const Rgba base = unit(colour);
+  auto lit = [&](Vec3 normal) {
+    Vec3 n = rotation * normalise(normal);
+    return flat_light(-0.55f * n.x + 0.77f * n.y + 0.32f * n.z, base);
+  };
+  Rgba end_cap = lit(d), start_cap = lit(-d);
   // Half steps: the side faces of a 4-sided beam are centred on ±u and ±v.
   const circle::Steps around(segments, true);
   auto direction = [&](std::size_t k) { return u * around[k].cos + v * around[k].sin; };
   // Each side's second angle, (i + 1.5)·2π/n, is the next side's first.
   Vec3 o1 = direction(0);
+  detail::FlatFaces faces(*this);
   for (unsigned i = 0; i < segments; ++i) {
     Vec3 o0 = o1;
     o1 = direction(i + 1);
-    face(from + radius_from * o0, to + radius_to * o0, to + radius_to * o1, from + radius_from * o1,
-         light(o0 + o1, colour));
-    if (radius_to > 0.0f) face(to, to + radius_to * o0, to + radius_to * o1, to, end_cap);
-    if (radius_from > 0.0f) face(from, from + radius_from * o0, from + radius_from * o1, from, start_cap);
+    faces.add(from + radius_from * o0, to + radius_to * o0, to + radius_to * o1, from + radius_from * o1,
+              lit(o0 + o1));
+    if (radius_to > 0.0f) faces.add(to, to + radius_to * o0, to + radius_to * o1, to, end_cap);
+    if (radius_from > 0.0f) faces.add(from, from + radius_from * o0, from + radius_from * o1, from, start_cap);
   }
 }
 

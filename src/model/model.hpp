@@ -86,7 +86,8 @@ class Model {
   }
 
   // Runs `build(model)`, then passes every vertex it emitted, in local coordinates, through
-  // `adjust`; a vertex moves only when the adjusted point differs from it.
+  // `adjust`; a vertex moves only when the adjusted point differs from it. An adjuster may also
+  // offer `block(x, y, z, out_x, out_y, out_z, n)` to take many points at once.
   template <typename Build, typename Adjust>
   void fit(Build&& build, Adjust&& adjust) {
     std::size_t first_mesh = meshes.empty() ? 0 : meshes.size() - 1;
@@ -95,28 +96,43 @@ class Model {
     const FixedRotation forward(rotation), inverse(conjugate(rotation));
     const Vec3 offset = origin;
     constexpr std::size_t block = 64;
-    float x[block], y[block], z[block];
+    float x[block], y[block], z[block], ax[block], ay[block], az[block];
     for (std::size_t m = first_mesh; m < meshes.size(); ++m) {
       auto& vertices = meshes[m].vertices;
       for (std::size_t start = (m == first_mesh ? first_vertex : 0); start < vertices.size(); start += block) {
         std::size_t n = std::min(block, vertices.size() - start);
         gfx::Vertex* v = vertices.data() + start;
-        // Back to local coordinates, a block at a time: p = rotation⁻¹·(position − origin).
+        // Back to local coordinates: p = rotation⁻¹·(position − origin).
         for (std::size_t i = 0; i < n; ++i) {
           x[i] = v[i].position[0] - offset.x;
           y[i] = v[i].position[1] - offset.y;
           z[i] = v[i].position[2] - offset.z;
         }
         for (std::size_t i = 0; i < n; ++i) inverse.apply(x[i], y[i], z[i]);
-        for (std::size_t i = 0; i < n; ++i) {
-          Vec3 local{x[i], y[i], z[i]};
-          Vec3 moved = adjust(local);
-          if (moved.x != local.x || moved.y != local.y || moved.z != local.z) {
-            Vec3 p = forward(moved) + offset;
-            v[i].position[0] = p.x;
-            v[i].position[1] = p.y;
-            v[i].position[2] = p.z;
+        if constexpr (requires { adjust.block(x, y, z, ax, ay, az, n); }) {
+          adjust.block(x, y, z, ax, ay, az, n);
+        } else {
+          for (std::size_t i = 0; i < n; ++i) {
+            Vec3 moved = adjust(Vec3{x[i], y[i], z[i]});
+            ax[i] = moved.x;
+            ay[i] = moved.y;
+            az[i] = moved.z;
           }
+        }
+        bool moved[block];
+        for (std::size_t i = 0; i < n; ++i) moved[i] = !(ax[i] == x[i] && ay[i] == y[i] && az[i] == z[i]);
+        // Placing every adjusted point is cheaper in bulk than picking the moved ones first.
+        for (std::size_t i = 0; i < n; ++i) {
+          forward.apply(ax[i], ay[i], az[i]);
+          ax[i] = ax[i] + offset.x;
+          ay[i] = ay[i] + offset.y;
+          az[i] = az[i] + offset.z;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+          if (!moved[i]) continue;
+          v[i].position[0] = ax[i];
+          v[i].position[1] = ay[i];
+          v[i].position[2] = az[i];
         }
       }
     }

@@ -2,6 +2,7 @@
 // Internal to the mesh builder: the current frame and colour copied out once per primitive, so
 // the per-vertex work is plain arithmetic over local values (stores into vertex floats cannot
 // alias them) and gives exactly the same numbers as the Model's own transform and shading.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -137,8 +138,80 @@ class SmoothVertices {
   std::uint32_t colour_[BLOCK];
 };
 
-inline void put(gfx::Mesh& mesh, Vec3 p, const Bytes& c) {
-  mesh.vertices.push_back(gfx::Vertex{{p.x, p.y, p.z}, {0, 0}, {c[0], c[1], c[2], c[3]}, {0, 0, 0, 0}});
+// Flat quads gathered and written a block at a time, exactly as the same `face` calls would
+// write them: each quad goes into the last mesh while it has room for 6 more indices, otherwise
+// into a new one. Anything else emitted in between must come after a `flush`.
+class FlatFaces {
+ public:
+  explicit FlatFaces(Model& model) : model_(model), place_(model) {}
+  FlatFaces(const FlatFaces&) = delete;
+  FlatFaces& operator=(const FlatFaces&) = delete;
+  ~FlatFaces() { flush(); }
+
+  void add(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Rgba colour) {
+    int at = 4 * n_;
+    auto corner = [&](int k, const Vec3& p) {
+      x_[at + k] = p.x;
+      y_[at + k] = p.y;
+      z_[at + k] = p.z;
+    };
+    corner(0, a);
+    corner(1, b);
+    corner(2, c);
+    corner(3, d);
+    const std::uint8_t bytes[4] = {to_byte(colour.r), to_byte(colour.g), to_byte(colour.b), to_byte(colour.a)};
+    std::memcpy(&colour_[n_], bytes, 4);
+    if (++n_ == BLOCK) flush();
+  }
+
+  void flush();
+
+ private:
+  static constexpr int BLOCK = 32;
+  Model& model_;
+  Placement place_;
+  int n_ = 0;
+  float x_[4 * BLOCK], y_[4 * BLOCK], z_[4 * BLOCK];
+  std::uint32_t colour_[BLOCK];
+};
+
+inline void FlatFaces::flush() {
+  const int corners = 4 * n_;
+  const Rotation r = place_.rotate;
+  const Vec3 o = place_.origin;
+  for (int i = 0; i < corners; ++i) {
+    float x = x_[i], y = y_[i], z = z_[i];
+    r.apply(x, y, z);
+    x_[i] = x + o.x;
+    y_[i] = y + o.y;
+    z_[i] = z + o.z;
+  }
+  int done = 0;
+  while (done < n_) {
+    gfx::Mesh& mesh = model_.batch(6);
+    auto room = static_cast<int>((MESH_INDICES - mesh.indices.size()) / 6);
+    int take = std::min(room, n_ - done);
+    std::size_t first = mesh.vertices.size(), at = mesh.indices.size();
+    mesh.vertices.resize(first + 4 * static_cast<std::size_t>(take));
+    mesh.indices.resize(at + 6 * static_cast<std::size_t>(take));
+    gfx::Vertex* out = mesh.vertices.data() + first;
+    std::uint16_t* index = mesh.indices.data() + at;
+    for (int f = 0; f < take; ++f) {
+      int quad = done + f;
+      for (int k = 0; k < 4; ++k) {
+        int corner = 4 * quad + k;
+        out[4 * f + k].position[0] = x_[corner];
+        out[4 * f + k].position[1] = y_[corner];
+        out[4 * f + k].position[2] = z_[corner];
+        std::memcpy(out[4 * f + k].colour, &colour_[quad], 4);
+      }
+      auto base = static_cast<std::uint16_t>(first + 4 * static_cast<std::size_t>(f));
+      const std::uint16_t offsets[6] = {0, 1, 2, 0, 2, 3};
+      for (int k = 0; k < 6; ++k) index[6 * f + k] = static_cast<std::uint16_t>(base + offsets[k]);
+    }
+    done += take;
+  }
+  n_ = 0;
 }
 
 }  // namespace model::detail

@@ -94,7 +94,8 @@ Vec3 joint(Vec3 start, Vec3 end, Vec3 bend, float length) {
 }
 
 Vec3 wind(const Motion& motion, float time) {
-  return {motion.sway[0] + 0.032f * std::sin(2.41f * time), motion.sway[1], motion.sway[2] - 0.023f * std::cos(2.83f * time)};
+  return {motion.sway[0] + 0.032f * std::sin(2.41f * time), motion.sway[1],
+          motion.sway[2] - 0.023f * std::cos(2.83f * time)};
 }
 
 Skeleton skeleton(const Motion& motion, float time) {

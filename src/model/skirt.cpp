@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/character.hpp"
+#include "model/placement.hpp"
 #include "model/robe.hpp"
 
 namespace model::character {
@@ -65,11 +66,11 @@ Rgba scaled(Packed colour, float c, bool clamp) {
   return {u.r * c, u.g * c, u.b * c, 1.0f};
 }
 
-// Quads between two columns of points, one per row.
+// The quad of one row between two columns of points.
 template <std::size_t Edges>
-void quads(Model& model, const std::array<Vec3, Edges>& left, const std::array<Vec3, Edges>& right, std::size_t row,
-           Rgba colour) {
-  model.face(left[row], right[row], right[row + 1], left[row + 1], colour);
+void quad(detail::FlatFaces& faces, const std::array<Vec3, Edges>& left, const std::array<Vec3, Edges>& right,
+          std::size_t row, Rgba colour) {
+  faces.add(left[row], right[row], right[row + 1], left[row + 1], colour);
 }
 
 void skirt(Model& model, const Cloth& cloth) {
@@ -84,6 +85,7 @@ void skirt(Model& model, const Cloth& cloth) {
     return edge;
   };
   std::array<Vec3, SKIRT_EDGES> left = column(-1.0f);
+  detail::FlatFaces faces(model);
   for (int i = 0; i < 32; ++i) {
     float a0 = static_cast<float>(i - 16) / 16.0f;
     float a1 = a0 + 1.0f / 16.0f;
@@ -93,9 +95,12 @@ void skirt(Model& model, const Cloth& cloth) {
     for (std::size_t row = 0; row < std::size(SKIRT_ROWS); ++row) {
       float top = SKIRT_ROWS[row].top;
       Packed colour = top == 0.88f ? trim : (top >= 0.81f || opening_edge ? dark : robe);
-      quads(model, left, right, row, scaled(colour, shade, false));
+      quad(faces, left, right, row, scaled(colour, shade, false));
     }
-    if (look.robe_style == 3 && i % 2 == 0) gem(model, skirt_at(cloth, a0, 0.71f), 0.0372f, 0.026f, trim);
+    if (look.robe_style == 3 && i % 2 == 0) {
+      faces.flush();
+      gem(model, skirt_at(cloth, a0, 0.71f), 0.0372f, 0.026f, trim);
+    }
     left = right;
   }
 }
@@ -112,6 +117,7 @@ void cape(Model& model, const Cloth& cloth) {
     return edge;
   };
   std::array<Vec3, CAPE_EDGES> left = column(-1.0f);
+  detail::FlatFaces faces(model);
   for (int j = -10; j <= 9; ++j) {
     float a0 = static_cast<float>(j) / 10.0f;
     std::array<Vec3, CAPE_EDGES> right = column(static_cast<float>(j + 1) / 10.0f);
@@ -119,7 +125,7 @@ void cape(Model& model, const Cloth& cloth) {
     bool edge_column = j == -10 || j == 9;
     for (std::size_t row = 0; row < std::size(CAPE_ROWS); ++row) {
       Packed colour = CAPE_ROWS[row].top == 0.91f || edge_column ? trim : dark;
-      quads(model, left, right, row, scaled(colour, shade, true));
+      quad(faces, left, right, row, scaled(colour, shade, true));
     }
     left = right;
   }
@@ -133,11 +139,14 @@ void bow(Model& model, const Cloth& cloth) {
   auto width = [](float v) { return v < 0.28f ? 0.252f - 0.176f * v / 0.28f : 0.076f * (1.0f - v) / 0.72f; };
   for (float side : {-1.0f, 1.0f}) {
     for (float lobe : {-1.0f, 1.0f}) {
-      for (const Row& row : BOW_ROWS) {
-        float g0 = CAPE_BOW_HEIGHT + 0.131f * row.top * lobe;
-        float g1 = CAPE_BOW_HEIGHT + 0.131f * row.bottom * lobe;
-        model.face(on_cape(0, g0), on_cape(side * width(row.top), g0), on_cape(side * width(row.bottom), g1),
-                   on_cape(0, g1), flat);
+      {
+        detail::FlatFaces faces(model);
+        for (const Row& row : BOW_ROWS) {
+          float g0 = CAPE_BOW_HEIGHT + 0.131f * row.top * lobe;
+          float g1 = CAPE_BOW_HEIGHT + 0.131f * row.bottom * lobe;
+          faces.add(on_cape(0, g0), on_cape(side * width(row.top), g0), on_cape(side * width(row.bottom), g1),
+                    on_cape(0, g1), flat);
+        }
       }
       constexpr float steps[] = {0, 0.25f, 0.5f, 0.75f, 1.0f};
       Vec3 last = on_cape(0.391f * side, CAPE_BOW_HEIGHT);
@@ -191,15 +200,18 @@ Vec3 skirt_at(const Cloth& cloth, float a, float b) {
   // The upper rows turn with the torso; the hem lags behind and swings in the wind.
   Vec3 turned = cloth.skirt_turn(local);
   float u = smoothstep(4.0f * b);
-  Vec3 result = turned + u * (local - turned) + b * b * Vec3{0.23f * hips.wind.x, 0.48f * hips.wind.y, 0.25f * hips.wind.z};
+  Vec3 swing{0.23f * hips.wind.x, 0.48f * hips.wind.y, 0.25f * hips.wind.z};
+  Vec3 result = turned + u * (local - turned) + b * b * swing;
   return hips.pelvis + result;
 }
 
 Vec3 cape_at(const Cloth& cloth, float a, float b) {
   const Hips& hips = cloth.hips;
   float lambda = cloth.length;
-  float c = cloth.look.robe_style == 2 ? std::max(1.0f - 4.0f * std::fabs(a), 0.0f) * 0.138f * smoothstep((b - 0.67f) / 0.33f)
-                                 : 0.0f;
+  // Robe style 2 lifts the lower middle of the cape.
+  float c = 0.0f;
+  if (cloth.look.robe_style == 2)
+    c = std::max(1.0f - 4.0f * std::fabs(a), 0.0f) * 0.138f * smoothstep((b - 0.67f) / 0.33f);
   float y = 0.439f - b * ((1.0f - a * a) * 0.128f + lambda + 0.406f - c);
   float x = a * (0.164f * b + 0.215f);
   float z = -0.419f * b - 0.182f + a * a * (0.068f * b + 0.038f) + 0.016f * b * std::cos(10.0f * a);

@@ -150,6 +150,8 @@ void Model::sleeve(Vec3 from, Vec3 to, std::span<const ProfilePoint> profile, st
   const circle::Steps around(columns);
   std::size_t start = 0;
   for (const Band& band : bands) {
+    // A band outside the profile or running backwards would read past it: stop there.
+    if (band.end < start || band.end >= profile.size()) break;
     std::span<const ProfilePoint> points = profile.subspan(start, band.end - start + 1);
     std::size_t n = points.size();
     std::size_t indices = 96 * (n - 1);

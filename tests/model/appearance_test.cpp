@@ -70,7 +70,7 @@ TEST(AppearanceParse, FieldsAndLines) {
 }
 
 // A temporary HOME with the game's and the legacy settings folders.
-class SettingsFiles : public ::testing::Test {
+class AppearanceFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/look-home-XXXXXX";
@@ -98,13 +98,13 @@ class SettingsFiles : public ::testing::Test {
   std::optional<std::string> saved_home_;
 };
 
-TEST_F(SettingsFiles, PathUnderHome) {
+TEST_F(AppearanceFiles, PathUnderHome) {
   auto path = appearance::settings_file("Quillmere");
   ASSERT_TRUE(path);
   EXPECT_EQ(*path, home_ / "Library/Application Support/Quillmere/settings.txt");
 }
 
-TEST_F(SettingsFiles, MissingHomeIsNotFound) {
+TEST_F(AppearanceFiles, MissingHomeIsNotFound) {
   ::unsetenv("HOME");
   auto path = appearance::settings_file("Quillmere");
   ASSERT_FALSE(path);
@@ -112,13 +112,13 @@ TEST_F(SettingsFiles, MissingHomeIsNotFound) {
   EXPECT_EQ(appearance::look(), DEFAULT);
 }
 
-TEST_F(SettingsFiles, GameFolderWins) {
+TEST_F(AppearanceFiles, GameFolderWins) {
   write("Quillmere", "appearance=3\n");
   write("Brackenmoor", "appearance=4\n");
   EXPECT_EQ(appearance::look(), skin(3));
 }
 
-TEST_F(SettingsFiles, LegacyFolderOnlyWhileGameFileIsAbsent) {
+TEST_F(AppearanceFiles, LegacyFolderOnlyWhileGameFileIsAbsent) {
   write("Brackenmoor", "appearance=4\n");
   EXPECT_EQ(appearance::look(), skin(4));
   // A game file without an appearance line still counts: defaults, not the legacy look.
@@ -126,9 +126,9 @@ TEST_F(SettingsFiles, LegacyFolderOnlyWhileGameFileIsAbsent) {
   EXPECT_EQ(appearance::look(), DEFAULT);
 }
 
-TEST_F(SettingsFiles, NothingAnywhereGivesDefaults) { EXPECT_EQ(appearance::look(), DEFAULT); }
+TEST_F(AppearanceFiles, NothingAnywhereGivesDefaults) { EXPECT_EQ(appearance::look(), DEFAULT); }
 
-TEST_F(SettingsFiles, UnreadableGameFileDoesNotFallBack) {
+TEST_F(AppearanceFiles, UnreadableGameFileDoesNotFallBack) {
   write("Brackenmoor", "appearance=4\n");
   fs::path game = write("Quillmere", "appearance=3\xff\n");  // not UTF-8
   EXPECT_EQ(appearance::look(), DEFAULT);
@@ -142,12 +142,12 @@ TEST_F(SettingsFiles, UnreadableGameFileDoesNotFallBack) {
   EXPECT_EQ(appearance::look(), DEFAULT);
 }
 
-TEST_F(SettingsFiles, UnreadableLegacyFileGivesDefaults) {
+TEST_F(AppearanceFiles, UnreadableLegacyFileGivesDefaults) {
   write("Brackenmoor", "appearance=\xc0\xaf\n");  // overlong form
   EXPECT_EQ(appearance::look(), DEFAULT);
 }
 
-TEST_F(SettingsFiles, MultibyteTextElsewhereIsFine) {
+TEST_F(AppearanceFiles, MultibyteTextElsewhereIsFine) {
   write("Quillmere", "name=Wizard \xc3\xa9\xe2\x9c\xa8\nappearance=6\n");
   EXPECT_EQ(appearance::look(), skin(6));
 }

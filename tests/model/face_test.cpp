@@ -26,7 +26,7 @@ Model build_head(const appearance::Appearance& look, const Expression& e) {
 
 Expression resting() { return Expression{}; }  // open, no glance, no smile
 
-TEST(Expression, OverTime) {
+TEST(FaceExpression, OverTime) {
   struct Case {
     float time, strain, lift;
     float glance_x, glance_y, open, smile;
@@ -50,7 +50,7 @@ TEST(Expression, OverTime) {
   }
 }
 
-TEST(Eyes, WhiteAndIrisRimOfTheRightEye) {
+TEST(FaceEyes, WhiteAndIrisRimOfTheRightEye) {
   Model m = build_head({}, resting());
   // First quad of the eye white: from the inner corner to B = −0.9.
   expect_near(vertex(m, BEFORE_EYE + 0), {-0.03f, -0.01f, 0.204793f}, 1e-5f, "corner low");
@@ -63,7 +63,7 @@ TEST(Eyes, WhiteAndIrisRimOfTheRightEye) {
   EXPECT_NEAR(vertex(m, rim + 15 * 4 + 1).x, -0.1069f, 1e-4f);
 }
 
-TEST(Eyes, DiscsAreClippedByTheLids) {
+TEST(FaceEyes, DiscsAreClippedByTheLids) {
   face::EyeSpace right{-1, resting()};
   const face::Disc pupil{-0.065f, 0.008f, 0.26f, 0.023f, 0.0045f};
   for (int k = 0; k <= 16; ++k) {
@@ -78,7 +78,7 @@ TEST(Eyes, DiscsAreClippedByTheLids) {
   EXPECT_EQ(first.y_low, first.y_high);  // the disc closes at its ends
 }
 
-TEST(Eyes, ClosedEyeKeepsOnlyTheLashes) {
+TEST(FaceEyes, ClosedEyeKeepsOnlyTheLashes) {
   Expression closed = resting();
   closed.open = 0;
   Model open_head = build_head({}, resting()), closed_head = build_head({}, closed);
@@ -90,7 +90,7 @@ TEST(Eyes, ClosedEyeKeepsOnlyTheLashes) {
   EXPECT_NEAR(vertex(open_head, flick + (20 + 5 * 16 + 12) * 4).y, 0.0217405f, 1e-5f);
 }
 
-TEST(Hats, BentConeTipFlopsLeftForOneLookOnly) {
+TEST(FaceHats, BentConeTipFlopsLeftForOneLookOnly) {
   // Shared brim (4 + 3 + 5 + 3 rings) and the bent cone (6 rings), all 32 around.
   constexpr std::size_t tip_lock = (4 + 3 + 5 + 3 + 6) * 32;
   constexpr std::size_t tip_end = tip_lock + 7;  // column 0, last ring: the curve's end point
@@ -109,7 +109,7 @@ TEST(Hats, BentConeTipFlopsLeftForOneLookOnly) {
   }
 }
 
-TEST(Hats, CrownIsBuiltUntiltedInTheHeadFrame) {
+TEST(FaceHats, CrownIsBuiltUntiltedInTheHeadFrame) {
   appearance::Appearance bare, crowned;
   bare.hat_style = 4;
   crowned.hat_style = 3;
@@ -119,7 +119,7 @@ TEST(Hats, CrownIsBuiltUntiltedInTheHeadFrame) {
   expect_near(vertex(with, vertex_count(without)), {0, 0.117f, 0.261f}, 1e-6f);
 }
 
-TEST(Mouth, ColourFollowsSkinTone) {
+TEST(FaceMouth, ColourFollowsSkinTone) {
   const Bytes lighter = to_bytes(from_bytes(101, 46, 56)), darker = to_bytes(from_bytes(50, 25, 40));
   auto has = [](const Model& m, const Bytes& colour) {
     for (const auto& mesh : m.meshes)

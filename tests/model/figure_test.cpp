@@ -23,7 +23,7 @@ Hips hips_of(const Skeleton& body, const Motion& motion, float time) {
           wind(motion, time)};
 }
 
-TEST(Figure, KeyPointsAtRest) {
+TEST(FigureBody, KeyPointsAtRest) {
   const Skeleton body = skeleton(Motion{}, 0);
   struct Case {
     const char* name;
@@ -48,7 +48,7 @@ TEST(Figure, KeyPointsAtRest) {
   for (const Case& c : cases) expect_near(c.actual, c.expected, THREE_DECIMALS, c.name);
 }
 
-TEST(Figure, WandTipFollowsTheHandAndTheHeading) {
+TEST(FigureBody, WandTipFollowsTheHandAndTheHeading) {
   const Skeleton body = skeleton(Motion{}, 0);
   Vec3 tip = person({}, Motion{}, 0).wand_tip;
   expect_near(tip, body.wand_origin + Vec3{-0.35f, 0.485f, 0.39f}, 1e-5f);
@@ -57,7 +57,7 @@ TEST(Figure, WandTipFollowsTheHandAndTheHeading) {
   expect_near(person({}, turned, 0).wand_tip, about_y(1.2f) * tip, 1e-5f);
 }
 
-TEST(Figure, MirrorSymmetricAtRestButForTheWandArmAndKnees) {
+TEST(FigureBody, MirrorSymmetricAtRestButForTheWandArmAndKnees) {
   const Motion rest;
   const Skeleton body = skeleton(rest, 0);
   auto mirrored = [](Vec3 v) { return Vec3{-v.x, v.y, v.z}; };
@@ -73,7 +73,7 @@ TEST(Figure, MirrorSymmetricAtRestButForTheWandArmAndKnees) {
       expect_near(cape_point({}, rest, hips, a, b), mirrored(cape_point({}, rest, hips, -a, b)), 1e-6f, "cape");
 }
 
-TEST(Figure, StretchedLimbKeepsABend) {
+TEST(FigureBody, StretchedLimbKeepsABend) {
   struct Case {
     Vec3 end;
     Vec3 expected;
@@ -91,7 +91,7 @@ TEST(Figure, StretchedLimbKeepsABend) {
   EXPECT_NEAR(below, above, 1e-4f);
 }
 
-TEST(Robe, FirstSkirtAndCapeQuadsAtRest) {
+TEST(FigureRobe, FirstSkirtAndCapeQuadsAtRest) {
   const Motion rest;
   const Skeleton body = skeleton(rest, 0);
   Model m;
@@ -116,7 +116,7 @@ TEST(Robe, FirstSkirtAndCapeQuadsAtRest) {
   EXPECT_TRUE(found);
 }
 
-TEST(Robe, StylesChangeLengthAndGems) {
+TEST(FigureRobe, StylesChangeLengthAndGems) {
   const Motion rest;
   const Hips hips = hips_of(skeleton(rest, 0), rest, 0);
   appearance::Appearance longer, gems;
@@ -131,7 +131,7 @@ TEST(Robe, StylesChangeLengthAndGems) {
   EXPECT_EQ(model_test::vertex_count(gem_skirt) - model_test::vertex_count(plain_skirt), 16u * 20 * 4);
 }
 
-TEST(Robe, LeanTurnsOnlyTheUpperSkirt) {
+TEST(FigureRobe, LeanTurnsOnlyTheUpperSkirt) {
   Motion rest, leaning;
   leaning.lean = 0.8f;
   const Hips hips = hips_of(skeleton(rest, 0), rest, 0);
@@ -141,7 +141,7 @@ TEST(Robe, LeanTurnsOnlyTheUpperSkirt) {
   }
 }
 
-TEST(Robe, CapeNeverPassesThroughTheBack) {
+TEST(FigureRobe, CapeNeverPassesThroughTheBack) {
   Motion windy;
   windy.sway = {0, 0, 0.9f};  // blowing forwards
   const Hips hips = hips_of(skeleton(windy, 0), windy, 0);
@@ -153,7 +153,7 @@ TEST(Robe, CapeNeverPassesThroughTheBack) {
   }
 }
 
-TEST(Figure, SameInputsSameMeshes) {
+TEST(FigureBody, SameInputsSameMeshes) {
   Motion motion;
   motion.heading = 0.4f;
   motion.lean = -0.3f;
@@ -169,7 +169,7 @@ TEST(Figure, SameInputsSameMeshes) {
   }
 }
 
-TEST(Figure, EveryLookGivesWellFormedMeshes) {
+TEST(FigureBody, EveryLookGivesWellFormedMeshes) {
   Motion motion;
   motion.heading = 2.5f;
   motion.lean = 0.6f;
@@ -178,7 +178,9 @@ TEST(Figure, EveryLookGivesWellFormedMeshes) {
     for (std::size_t robe_style = 0; robe_style < 4; ++robe_style)
       for (std::size_t hat = 0; hat < 5; ++hat)
         for (std::size_t wand = 0; wand < 5; ++wand) {
-          appearance::Appearance look{hair % 8, hair, (hat + wand) % 8, robe_style, (hair + hat) % 8, hat, wand, wand, hat};
+          // Colours vary along with the styles.
+          appearance::Appearance look{hair,       hair, (hat + wand) % 8, robe_style, (hair + hat) % 8,
+                                      hat,        wand, wand,             hat};
           Figure figure = person(look, motion, 3.7f);
           ASSERT_FALSE(figure.model.meshes.empty());
           for (const auto& mesh : figure.model.meshes) {

@@ -26,7 +26,7 @@ HairFrame at_rest() {
   return frame;
 }
 
-TEST(Hair, MiddleBackLockAtRest) {
+TEST(FigureHair, MiddleBackLockAtRest) {
   face::LockSpec lock = face::back_lock(styled(0), {0, 0, 0}, 0, 0);
   expect_near(lock.curve.root, {0, 0.254f, -0.119f}, 1e-6f, "root");
   expect_near(lock.curve.control, {0.035f, -0.045f, -0.33048f}, 1e-5f, "control");
@@ -39,21 +39,21 @@ TEST(Hair, MiddleBackLockAtRest) {
   EXPECT_EQ(face::back_lock(styled(0), {0, 0, 0}, 1, 0).colour, 0x49291Eu);
 }
 
-TEST(Hair, SideLocksAtRest) {
+TEST(FigureHair, SideLocksAtRest) {
   // The idle term differs by side, so the two ends are not mirror images.
   expect_near(face::side_lock(styled(0), {0, 0, 0}, -1, 0).curve.tip, {-0.16076f, -0.132f, 0.132f}, 1e-5f);
   expect_near(face::side_lock(styled(0), {0, 0, 0}, 1, 0).curve.tip, {0.16724f, -0.132f, 0.132f}, 1e-5f);
 }
 
-TEST(Hair, BuilderEmitsTheLocks) {
+TEST(FigureHair, BuilderEmitsTheLocks) {
   Model m;
   face::hair(m, styled(0), {0.1f, -0.05f, 0.02f}, 0, 1.3f);
   // After the two cap ovals and five locks: the middle lock's tip (column 0, last ring).
-  expect_near(model_test::vertex(m, 2 * 108 + 5 * 80 + 7), face::back_lock(styled(0), {0.1f, -0.05f, 0.02f}, 0, 1.3f).curve.tip,
-              1e-6f);
+  Vec3 tip = face::back_lock(styled(0), {0.1f, -0.05f, 0.02f}, 0, 1.3f).curve.tip;
+  expect_near(model_test::vertex(m, 2 * 108 + 5 * 80 + 7), tip, 1e-6f);
 }
 
-TEST(Hair, AmountPerStyleAndLayer) {
+TEST(FigureHair, AmountPerStyleAndLayer) {
   constexpr std::size_t oval = 108, lock = 80, limb = 72;
   struct Case {
     std::size_t style;
@@ -77,7 +77,7 @@ TEST(Hair, AmountPerStyleAndLayer) {
   }
 }
 
-TEST(Hair, FittingPoints) {
+TEST(FigureHair, FittingPoints) {
   struct Case {
     const char* name;
     Appearance look;
@@ -102,7 +102,7 @@ TEST(Hair, FittingPoints) {
   EXPECT_EQ(face::fit_hair({0.1f, 0.1f, 0.1f}, styled(0, 4), 0, at_rest()), (Vec3{0.1f, 0.1f, 0.1f}));
 }
 
-TEST(Hair, FittingFollowsTheBodyTurn) {
+TEST(FigureHair, FittingFollowsTheBodyTurn) {
   // With the body turned a quarter about y, "behind the back" is along −x in head coordinates.
   HairFrame turned = at_rest();
   turned.turn = about_y(HALF_PI);

@@ -16,7 +16,7 @@ using model_test::expect_near;
 using model_test::index_count;
 using model_test::vertex_count;
 
-TEST(Lighting, FlatBands) {
+TEST(MeshLighting, FlatBands) {
   struct Case {
     Quat rotation;
     Vec3 normal;
@@ -40,7 +40,7 @@ TEST(Lighting, FlatBands) {
   }
 }
 
-TEST(Lighting, SmoothRamp) {
+TEST(MeshLighting, SmoothRamp) {
   Model m;
   EXPECT_EQ(m.shade({0, 0, 0}, 0xFFFFFF), (Bytes{184, 193, 231, 255}));               // d = 0
   EXPECT_EQ(m.shade({-0.51f, 0.72f, 0.47f}, 0xFFFFFF), (Bytes{255, 255, 255, 255}));  // towards the light
@@ -51,11 +51,12 @@ TEST(Lighting, SmoothRamp) {
   EXPECT_EQ(turned.shade({-0.51f, -0.72f, -0.47f}, 0xFFFFFF), (Bytes{255, 255, 255, 255}));  // turned to the light
 }
 
-TEST(Primitives, VertexAndIndexCounts) {
+TEST(MeshPrimitives, VertexAndIndexCounts) {
   const Section rings4[] = {{0, 0, 0, 0}, {0.1f, 0.2f, 0.2f, 0}, {0.2f, 0.2f, 0.1f, 0.01f}, {0.3f, 0, 0, 0}};
   const ProfilePoint profile[] = {{0, 0.1f}, {0.5f, 0.2f}, {1, 0.1f}};
   const Band one_band[] = {{2, 0xFF0000}};
   const Band two_bands[] = {{1, 0xFF0000}, {2, 0x00FF00}};  // the shared point is emitted twice
+  const Band beyond[] = {{1, 0xFF0000}, {3, 0x00FF00}};     // only the first band is built
   struct Case {
     const char* name;
     std::function<void(Model&)> build;
@@ -76,6 +77,7 @@ TEST(Primitives, VertexAndIndexCounts) {
       {"sleeve band of 3", [&](Model& m) { m.sleeve({0, 0, 0}, {0, 0, 1}, profile, one_band); }, 48, 192},
       {"sleeve two bands", [&](Model& m) { m.sleeve({0, 0, 0}, {0, 0, 1}, profile, two_bands); }, 64, 192},
       {"sleeve of no length", [&](Model& m) { m.sleeve({1, 2, 3}, {1, 2, 3}, profile, one_band); }, 0, 0},
+      {"band beyond the profile", [&](Model& m) { m.sleeve({0, 0, 0}, {0, 0, 1}, profile, beyond); }, 32, 96},
   };
   for (const Case& c : cases) {
     Model m;
@@ -85,7 +87,7 @@ TEST(Primitives, VertexAndIndexCounts) {
   }
 }
 
-TEST(Primitives, GridClosesAroundItsAxis) {
+TEST(MeshPrimitives, GridClosesAroundItsAxis) {
   Model m;
   m.oval({0, 0, 0}, {1, 1, 1}, 0x808080);  // 12 columns of 9
   const auto& indices = m.meshes[0].indices;
@@ -95,7 +97,7 @@ TEST(Primitives, GridClosesAroundItsAxis) {
   EXPECT_EQ(last_column, (std::vector<std::uint16_t>{99, 0, 1, 99, 1, 100}));
 }
 
-TEST(Primitives, DegenerateInputStaysFinite) {
+TEST(MeshPrimitives, DegenerateInputStaysFinite) {
   Model m;
   m.limb({0, 0, 0}, {0, -1, 0}, 0x808080, 0.1f, 0.1f);  // along the down axis: no turn
   m.limb({0, 0, 0}, {0, 1, 0}, 0x808080, 0.1f, 0.1f);   // straight up: the half turn
@@ -109,7 +111,7 @@ TEST(Primitives, DegenerateInputStaysFinite) {
   EXPECT_NEAR(std::hypot(upward.position[0], upward.position[2]), 0.1f, 1e-6f);
 }
 
-TEST(Batching, FullMeshOpensANewOne) {
+TEST(MeshBatching, FullMeshOpensANewOne) {
   Model m;
   for (int i = 0; i < 800; ++i) m.face({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 1, 1, 1});
   ASSERT_EQ(m.meshes.size(), 1u);
@@ -119,7 +121,22 @@ TEST(Batching, FullMeshOpensANewOne) {
   EXPECT_EQ(m.meshes[1].indices, (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3}));
 }
 
-TEST(Batching, PrimitiveNeverSplitsAcrossMeshes) {
+TEST(MeshBatching, PrismFacesFillTheMeshOneByOne) {
+  Model m;
+  for (int i = 0; i < 797; ++i) m.face({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 1, 1, 1});
+  // 12 quads, side, end cap and start cap for each of 4 sides: the first side's 3 still fit.
+  m.beam({0, 0, 0}, {0, 1, 0}, 4, 0x808080, 0.1f, 0.1f);
+  ASSERT_EQ(m.meshes.size(), 2u);
+  EXPECT_EQ(m.meshes[0].indices.size(), MESH_INDICES);
+  EXPECT_EQ(m.meshes[1].vertices.size(), 9u * 4);
+  EXPECT_EQ(m.meshes[1].indices.front(), 0);
+  // The new mesh starts with the second side quad, on the bottom ring.
+  Vec3 first = model_test::position(m.meshes[1].vertices[0]);
+  EXPECT_NEAR(first.y, 0.0f, 1e-6f);
+  EXPECT_NEAR(std::hypot(first.x, first.z), 0.1f, 1e-6f);
+}
+
+TEST(MeshBatching, PrimitiveNeverSplitsAcrossMeshes) {
   Model m;
   for (int i = 0; i < 700; ++i) m.face({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 1, 1, 1});
   m.oval({0, 0, 0}, {1, 1, 1}, 0x808080);  // 4200 + 576 fits
@@ -131,7 +148,7 @@ TEST(Batching, PrimitiveNeverSplitsAcrossMeshes) {
     for (auto index : mesh.indices) ASSERT_LT(index, mesh.vertices.size());
 }
 
-TEST(Frames, VerticesAreTransformed) {
+TEST(MeshFrames, VerticesAreTransformed) {
   Model m;
   m.origin = {1, 2, 3};
   m.rotation = about_z(HALF_PI);
@@ -141,7 +158,7 @@ TEST(Frames, VerticesAreTransformed) {
   expect_near(model_test::vertex(m, 2), {1, 2, 4}, 1e-6f);
 }
 
-TEST(Frames, NestedJointsComposeAndRestore) {
+TEST(MeshFrames, NestedJointsComposeAndRestore) {
   Model m;
   Vec3 inner_origin{};
   int result = m.joint({1, 0, 0}, about_y(HALF_PI), [&](Model& outer) {
@@ -162,7 +179,7 @@ TEST(Frames, NestedJointsComposeAndRestore) {
   EXPECT_EQ(m.origin, (Vec3{0.5f, -1, 2}));
 }
 
-TEST(Frames, SleeveRestoresTheFrame) {
+TEST(MeshFrames, SleeveRestoresTheFrame) {
   const ProfilePoint profile[] = {{0, 0.1f}, {1, 0.1f}};
   const Band band[] = {{1, 0x808080}};
   Model m;
@@ -187,7 +204,7 @@ void some_geometry(Model& m) {
   m.lock({{0, 0, 0}, {0.2f, -0.3f, 0.1f}, {0.4f, -0.5f, 0}}, {0.05f, 0, 0}, {0, 0, 0.04f}, 0x669933);
 }
 
-TEST(Fit, IdentityLeavesVerticesBitForBit) {
+TEST(MeshFit, IdentityLeavesVerticesBitForBit) {
   auto build = [](bool fitted) {
     Model m;
     m.face({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 1, 1, 1});
@@ -209,7 +226,7 @@ TEST(Fit, IdentityLeavesVerticesBitForBit) {
   }
 }
 
-TEST(Fit, MovesOnlyWhatTheBuilderEmitted) {
+TEST(MeshFit, MovesOnlyWhatTheBuilderEmitted) {
   Model m;
   m.face({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 1, 1, 1});
   m.rotation = about_z(HALF_PI);

@@ -22,7 +22,7 @@ Appearance with_wand(std::size_t wand, std::size_t glow = 0) {
   return look;
 }
 
-TEST(Wand, StylesAndTips) {
+TEST(HeldWand, StylesAndTips) {
   // Every style: a 7-sided shaft and two 7-sided ferrules (21 quads each, caps included) and
   // two double-pyramid gems (20 quads each). Ornaments: fork prongs of 18 + 12 quads per side,
   // 8 sunburst spikes of 10, 12 crescent segments of 18, 22 spiral segments of 15.
@@ -47,16 +47,17 @@ TEST(Wand, StylesAndTips) {
   }
 }
 
-TEST(Wand, TipIsReportedInModelCoordinates) {
+TEST(HeldWand, TipIsReportedInModelCoordinates) {
   Model m;
   m.rotation = about_y(1.1f);
   Vec3 offset{0.2f, 1.0f, 0.3f};
   Quat turn = about_x(0.4f);
-  Vec3 tip = m.joint(offset, turn, [](Model& hand) { return accessories::held_wand(hand, {0, 0, 0}, with_wand(0), 0.061f); });
+  Vec3 tip = m.joint(offset, turn,
+                     [](Model& hand) { return accessories::held_wand(hand, {0, 0, 0}, with_wand(0), 0.061f); });
   expect_near(tip, about_y(1.1f) * (offset + turn * Vec3{-0.35f, 0.485f, 0.39f}), 1e-5f);
 }
 
-TEST(Wand, GlowRecoloursOnlyTheGlowingParts) {
+TEST(HeldWand, GlowRecoloursOnlyTheGlowingParts) {
   auto colours = [](std::size_t glow) {
     Model m;
     accessories::held_wand(m, {0, 0, 0}, with_wand(4, glow), 0.061f);
@@ -89,7 +90,7 @@ magic::Lights camera() {
   return lights;
 }
 
-TEST(Lights, GlowDisc) {
+TEST(MagicLights, GlowDisc) {
   magic::Lights lights = camera();
   magic::Lights::glow(lights, {0.5f, 1, 0}, 0x85EFFF, 0.332f, 0.47f);
   const auto& mesh = lights.mesh;
@@ -110,7 +111,7 @@ TEST(Lights, GlowDisc) {
             (std::vector<std::uint16_t>{0, 12, 1}));
 }
 
-TEST(Lights, GlowLimits) {
+TEST(MagicLights, GlowLimits) {
   struct Case {
     const char* name;
     Vec3 centre;
@@ -131,7 +132,7 @@ TEST(Lights, GlowLimits) {
   }
 }
 
-TEST(Lights, StarQuadsGoToTheModelAndItsGlowToTheLights) {
+TEST(MagicLights, StarQuadsGoToTheModelAndItsGlowToTheLights) {
   magic::Lights lights = camera();
   Model star;
   magic::Lights::star(lights, star, {0, 1, 0}, 0xFF8847, 0.1f);
