@@ -1,5 +1,7 @@
 #include "front/preview.hpp"
 
+#include "platform/gfx/draw.hpp"
+
 namespace front {
 namespace {
 
@@ -10,7 +12,27 @@ bool inside(gfx::Rect r, float x, float y) {
   return r.x <= x && x <= r.x + r.w && r.y <= y && y <= r.y + r.h;
 }
 
+// The floor shadow: translucent ellipses from small to full size, darkest where they all
+// overlap under the figure.
+constexpr int shadow_layers = 14;
+constexpr float shadow_radius_x = 83, shadow_radius_y = 15;
+constexpr gfx::Colour shadow_colour{0.05f, 0.01f, 0.12f, 0.115f};
+
+// Where the portrait lands, figure units: 388 square, the figure's feet at the origin.
+constexpr gfx::Rect portrait_place{-194, -353, 388, 388};
+
 }  // namespace
+
+void Preview::draw_full_length(const gfx::Texture& texture) const {
+  for (int k = 1; k <= shadow_layers; ++k) {
+    const float layer = static_cast<float>(k);
+    gfx::draw_ellipse(0, 0, shadow_radius_x * layer / shadow_layers, shadow_radius_y * layer / shadow_layers, 0,
+                      shadow_colour);
+  }
+  if (!texture) return;
+  gfx::draw_texture(texture, portrait_place.x, portrait_place.y, gfx::WHITE,
+                    {.dest_size = gfx::Vec2{portrait_place.w, portrait_place.h}, .flip_y = true});
+}
 
 bool Preview::input_at(bool pressed, bool held, gfx::Rect drag_area, gfx::Rect left_button,
                        gfx::Rect right_button, float x, float y) {

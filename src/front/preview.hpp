@@ -21,6 +21,10 @@ struct Preview {
   // button is held. Rectangles include their edges. Returns `held`.
   bool input_at(bool pressed, bool held, gfx::Rect drag_area, gfx::Rect left_button,
                 gfx::Rect right_button, float x, float y);
+
+  // Draws the floor shadow and the portrait `texture` (a render target's, stored bottom-up) in
+  // figure units, with the origin on the floor under the figure.
+  void draw_full_length(const gfx::Texture& texture) const;
 };
 
 }  // namespace front

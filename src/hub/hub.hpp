@@ -3,6 +3,7 @@
 // Lives on the main thread; its only link to the poll thread is the update channel.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "appearance/appearance.hpp"
@@ -11,6 +12,7 @@
 #include "hub/poll.hpp"
 #include "hub/world.hpp"
 #include "platform/channel.hpp"
+#include "platform/gfx/texture.hpp"
 #include "platform/gfx/types.hpp"
 #include "platform/settings.hpp"
 
@@ -32,6 +34,14 @@ struct Hub {
 
   void previous_story();
   void next_story();
+
+  // This frame's portrait of the figure: re-reads the look when it is more than 2 s old,
+  // advances the figure's motion towards the preview's facing and renders it (hero.cpp).
+  // Empty only without a graphics context.
+  gfx::Texture hero();
+  // What hero does before rendering, with the clock, the frame time and the look's reader given.
+  void pose_hero(std::chrono::steady_clock::time_point now, float frame_time,
+                 const std::function<appearance::Appearance()>& read_look);
 
   channel::Receiver<Update> updates;
   WorldState world = Checking{};

@@ -16,23 +16,13 @@ constexpr Box figure_area{-168, -357, 168, 23};
 
 }  // namespace
 
-// FIGURE HOOK: the portrait of the figure comes from the hub (`Hub::hero`, which re-reads the
-// saved look, advances the motion and renders into the preview's target) and is drawn by
-// `Preview::draw_full_length`. Neither exists yet; once they do, these two functions are the
-// only places to wire them: return `hub.hero()` here and call
-// `frame.hub.preview.draw_full_length(*portrait)` in draw_portrait.
-std::optional<gfx::Texture> prepare_portrait(hub::Hub&) { return std::nullopt; }
-
-namespace {
-void draw_portrait(const Frame&, const std::optional<gfx::Texture>& portrait) {
-  if (!portrait) return;
-}
-}  // namespace
+// The figure's portrait for this frame, rendered off-screen before anything else is drawn.
+std::optional<gfx::Texture> prepare_portrait(hub::Hub& hub) { return hub.hero(); }
 
 void draw_figure(const Frame& frame, const std::optional<gfx::Texture>& portrait) {
   const front::Layout& layout = frame.geometry.figure;
   layout.apply();
-  draw_portrait(frame, portrait);
+  if (portrait) frame.hub.preview.draw_full_length(*portrait);
   const gfx::Vec2 mouse = frame.mouse_in(layout);
   heading_text_centred(frame.player->name, {.pixel_size = 44, .max_width = 178, .colour = front::gold}, 0, 47);
   const bool on_left = box_of(left_arrow).contains(mouse), on_right = box_of(right_arrow).contains(mouse);
