@@ -132,6 +132,17 @@ bool open_window(const WindowConfig& config, WindowState& state, int samples) {
 }  // namespace
 }  // namespace detail
 
+// A display without a working swap interval (Xvfb, some drivers) would let the loop spin as
+// fast as it can; sleep out the rest of the display's refresh period instead.
+static void pace_frame(SDL_Window* window, double frame_start) {
+  SDL_DisplayMode mode{};
+  int hz = 60;
+  if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+  const double period = 1.0 / hz;
+  const double left = period - (time() - frame_start);
+  if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
+}
+
 bool run(const WindowConfig& config, FrameTask task) {
   using namespace detail;
   WindowState& state = window_state();
@@ -174,6 +185,7 @@ bool run(const WindowConfig& config, FrameTask task) {
       if (!task()) break;
       renderer().end_frame();
       SDL_GL_SwapWindow(state.window);
+      if (config.vsync) pace_frame(state.window, state.frame_start);
     }
   }
   task = nullptr;  // what the task owns goes while its context still exists
