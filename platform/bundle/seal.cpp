@@ -64,6 +64,17 @@ bool stays_inside(const std::string& link_path, const std::string& target) {
   return true;
 }
 
+// The same question asked of the disk: a target that passes through another link of the bundle
+// ("up/../x" beside up -> "..") can leave it although every part looks inside.
+bool resolves_inside(const fs::path& root, const std::string& link_path, const std::string& target) {
+  std::error_code ec;
+  const fs::path base = fs::canonical(root, ec);
+  if (ec) return false;
+  const fs::path resolved = fs::weakly_canonical(root / fs::path(link_path).parent_path() / target, ec);
+  if (ec) return false;
+  return std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end()).first == base.end();
+}
+
 std::optional<std::string> file_digest(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -111,7 +122,7 @@ Scan scan(const fs::path& root, const std::string& rel, Listing& out) {
       std::error_code lec;
       std::string target = fs::read_symlink(root / path, lec).string();
       if (lec) return Scan::Unreadable;
-      if (!stays_inside(path, target)) return Scan::Unsealable;
+      if (!stays_inside(path, target) || !resolves_inside(root, path, target)) return Scan::Unsealable;
       out[path] = Entry{true, mode, target};
     } else {
       return Scan::Unsealable;

@@ -109,6 +109,11 @@ TEST_F(SealTest, RefusesToSealWhatItCannotDescribe) {
   const Case cases[] = {
       {"a link leaving the bundle", [](const fs::path& a) { fs::create_symlink("../../../etc/passwd", a / "Contents/out"); }},
       {"an absolute link", [](const fs::path& a) { fs::create_symlink("/etc/passwd", a / "Contents/abs"); }},
+      {"a link leaving through another link",
+       [](const fs::path& a) {
+         fs::create_symlink("..", a / "Contents/up");
+         fs::create_symlink("up/../outside", a / "Contents/out");
+       }},
       {"an empty folder", [](const fs::path& a) { fs::create_directories(a / "Contents/Empty"); }},
       {"a pipe", [](const fs::path& a) { ::mkfifo((a / "Contents/pipe").c_str(), 0644); }},
   };
