@@ -85,6 +85,8 @@ TEST(Stage, EntriesReachingOutsideAreRefusedAndNothingIsWrittenOutside) {
       {"an absolute link", {{E::Link, "Quillmere.app/out", "/etc"}}},
       {"a link through another link",
        {{E::Folder, "x/", ""}, {E::Link, "x/up", ".."}, {E::Link, "out", "x/up/.."}}},
+      {"a dangling link through another link",
+       {{E::Folder, "x/", ""}, {E::Link, "x/up", ".."}, {E::Link, "out", "x/up/../missing"}}},
       {"a file written through a link", {{E::Link, "inside", "."}, {E::File, "inside/file", "x"}}},
   };
   fs::create_directories(dir / "outer/parent");
