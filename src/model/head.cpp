@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/face.hpp"
-#include "model/placement.hpp"
+#include "model/vertex_blocks.hpp"
 
 namespace model::face {
 

@@ -7,7 +7,7 @@
 
 #include "model/circle.hpp"
 #include "model/mesh_pool.hpp"
-#include "model/placement.hpp"
+#include "model/vertex_blocks.hpp"
 
 namespace model {
 

@@ -156,7 +156,7 @@ Figure person(const Appearance& look, const Motion& motion, float time) {
 
   Figure figure{{}, Model{}};
   Model& model = figure.model;
-  model.meshes.reserve(8);
+  model.meshes.reserve(16);  // the heaviest look needs 16
   model.rotation = about_y(motion.heading);
 
   shadow(model);

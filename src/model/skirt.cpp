@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/character.hpp"
-#include "model/placement.hpp"
+#include "model/vertex_blocks.hpp"
 #include "model/robe.hpp"
 
 namespace model::character {

@@ -5,7 +5,7 @@
 
 #include "model/circle.hpp"
 #include "model/model.hpp"
-#include "model/placement.hpp"
+#include "model/vertex_blocks.hpp"
 
 namespace model {
 

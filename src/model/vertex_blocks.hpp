@@ -1,8 +1,10 @@
 #pragma once
-// Internal to the mesh builder: the current frame and colour copied out once per primitive, so
-// the per-vertex work is plain arithmetic over local values (stores into vertex floats cannot
-// alias them) and gives exactly the same numbers as the Model's own transform and shading.
+// Internal to the mesh builder: primitives hand their vertices over in blocks, which are placed
+// in the current frame and shaded in straight loops the compiler can turn into vector code. The
+// frame and colour are copied out once per primitive (stores into vertex floats cannot alias
+// them), and every number is exactly what the Model's own transform and shading give.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -26,6 +28,8 @@ inline float at_least(float v, float limit) { return v > limit ? v : limit; }
 // The smooth rule's ramp for d, the rotated unit normal's dot with the smooth light direction:
 // the vertex colour bytes R, G, B, 255 in memory order. With a and h in 0…1 every channel lies
 // between 0.012 and 1, so truncating channel × 255 needs no further limits.
+static_assert(std::endian::native == std::endian::little, "vertex colours are packed as R | G << 8 | ...");
+
 inline std::uint32_t smooth_ramp(float d, const Rgba& base) {
   float a = at_least(at_most(5.0f * (d + 0.04f), 1.0f), 0.0f);
   float h = at_least(at_most(3.0f * (d - 0.57f), 1.0f), 0.0f);
