@@ -1,8 +1,10 @@
 // Building the whole figure, as every portrait frame does: time per build, the size of what
 // it emits, and how many heap allocations it makes.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -78,8 +80,12 @@ void heaviest_look(benchmark::State& state) {
   build(state, look);
 }
 
-BENCHMARK(default_look)->Unit(benchmark::kMicrosecond);
-BENCHMARK(heaviest_look)->Unit(benchmark::kMicrosecond);
+// On a shared machine the fastest of several repetitions (--benchmark_repetitions) is the
+// steadiest figure.
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+BENCHMARK(default_look)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(heaviest_look)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 }  // namespace
 
