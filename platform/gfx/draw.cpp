@@ -17,6 +17,12 @@ void put(Vertex& v, float x, float y, Vec2 uv, const std::uint8_t colour[4]) {
   v = Vertex{{x, y, 0}, {uv.x, uv.y}, {colour[0], colour[1], colour[2], colour[3]}, {0, 0, 0, 0}};
 }
 
+// A tint for premultiplied texels must be premultiplied itself, or its alpha would fade the
+// coverage but not the colour.
+void premultiply(std::uint8_t colour[4]) {
+  for (int i = 0; i < 3; ++i) colour[i] = static_cast<std::uint8_t>((colour[i] * colour[3] + 127) / 255);
+}
+
 // Segments for a round shape of this radius, so its edge stays within about 0.15 pixel.
 int segments_for(float radius) {
   const auto& camera = renderer().camera();
@@ -114,6 +120,7 @@ void draw_texture(const Texture& texture, float x, float y, Colour tint, const D
   std::uint8_t bytes[4];
   detail::colour_to_bytes(tint, bytes);
   Span span = renderer().add(texture.id(), 4, 6);
+  if (renderer().premultiplied()) premultiply(bytes);
   for (int i = 0; i < 4; ++i) {
     const float px = corners[i][0], py = corners[i][1];
     put(span.vertices[i], cx + px * c - py * s, cy + px * s + py * c, uvs[i], bytes);
@@ -127,6 +134,8 @@ void draw_mesh(const Mesh& mesh) {
   const auto count = static_cast<std::uint32_t>(mesh.vertices.size());
   Span span = renderer().add(mesh.texture, count, static_cast<std::uint32_t>(mesh.indices.size()));
   std::copy(mesh.vertices.begin(), mesh.vertices.end(), span.vertices);
+  if (renderer().premultiplied())
+    for (std::uint32_t i = 0; i < count; ++i) premultiply(span.vertices[i].colour);
   if (mesh.texture == 0)
     for (std::uint32_t i = 0; i < count; ++i) {
       span.vertices[i].uv[0] = span.white.x;

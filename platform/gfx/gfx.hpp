@@ -37,7 +37,9 @@
 // Every frame starts with the default camera and the default material. Untextured shapes and
 // text share one texture and so batch into one draw call; a textured quad, a material, camera or
 // target change starts the next one.
-// Alpha blending: the default material blends with the source alpha. Textures are sampled with
+// Alpha blending: the default material weights colour by the source alpha and adds coverage to
+// the destination alpha, so render targets hold premultiplied colour; their textures are drawn
+// with premultiplied blending (a blend change splits the batch). Textures are sampled with
 // linear filtering; image row 0 is texture coordinate v = 0 (the top when drawn unflipped).
 // Headless runs select SDL's offscreen driver by setting SDL_VIDEODRIVER=offscreen themselves.
 #include "platform/gfx/camera.hpp"

@@ -15,6 +15,7 @@ struct Texture::Handle {
   int width = 0, height = 0;
   std::uint32_t generation = 0;
   bool owned = true;  // a render target's colour texture is owned by the target
+  bool premultiplied = false;
   ~Handle();
 };
 
@@ -46,6 +47,10 @@ struct Material::Handle {
 };
 
 namespace detail {
+// Marks a texture as holding premultiplied colour, so drawing by its GL name (meshes too)
+// blends it as such.
+void mark_premultiplied(Texture::Handle& texture);
+bool is_premultiplied(std::uint32_t texture_name);
 // Copies the multisampled colour into the target's texture.
 void resolve(RenderTarget::Handle& target);
 // Compiles and links; 0 on failure. Attributes are bound to fixed locations.

@@ -58,6 +58,8 @@ std::shared_ptr<RenderTarget::Handle> make_target(int width, int height, int sam
   handle->samples = samples;
   handle->generation = window_state().generation;
   auto texture = make_texture(width, height, nullptr);
+  // Translucent drawing leaves colour times coverage in the target (see Renderer::flush).
+  mark_premultiplied(*texture);
   handle->texture = Texture(texture);
   if (!build(*handle, depth)) return nullptr;
   return handle;

@@ -71,6 +71,7 @@ bool Renderer::init() {
   texture_ = 0;
   page_ = -1;
   last_page_ = 0;
+  premultiplied_ = false;
   return true;
 }
 
@@ -86,6 +87,7 @@ void Renderer::shutdown() {
   camera_ = CameraState();
   texture_ = 0;
   page_ = -1;
+  premultiplied_ = false;
   atlas().drop_textures();
 }
 
@@ -102,12 +104,14 @@ Span Renderer::add(std::uint32_t texture, std::uint32_t vertex_count, std::uint3
       flush();
       page_ = last_page_;
       texture_ = atlas().texture(page_);
+      premultiplied_ = false;
     }
   } else if (texture != texture_) {
     flush();
     texture_ = texture;
     page_ = atlas().page_of_texture(texture);
     if (page_ >= 0) last_page_ = page_;
+    premultiplied_ = page_ < 0 && is_premultiplied(texture);
   }
   const auto base = static_cast<std::uint32_t>(vertices_.size());
   const size_t first_index = indices_.size();
@@ -179,9 +183,12 @@ void Renderer::flush() {
   const bool depth_test = material.is_default ? camera_.three_d : material.pipeline.depth_test;
   const bool depth_write = material.is_default ? camera_.three_d : material.pipeline.depth_write;
   if (blend) {
+    // Alpha adds coverage while colour is weighted by it, so a target cleared to nothing ends
+    // up holding premultiplied colour; its texture is then drawn with ONE, not its alpha again.
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFuncSeparate(premultiplied_ ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                        GL_ONE_MINUS_SRC_ALPHA);
   } else {
     glDisable(GL_BLEND);
   }

@@ -34,6 +34,9 @@ class Renderer {
 
   // Room for vertices and indices drawn with this texture (0: untextured).
   Span add(std::uint32_t texture, std::uint32_t vertex_count, std::uint32_t index_count);
+  // Whether the texture of the last add holds premultiplied colour (a render target's): its
+  // vertex colours must be premultiplied too.
+  bool premultiplied() const { return premultiplied_; }
   // Drops the indices of the last add from this point on (fewer were needed).
   void trim_indices(const std::uint32_t* end) { indices_.resize(static_cast<size_t>(end - indices_.data())); }
   void set_camera(const CameraState& camera);
@@ -59,6 +62,7 @@ class Renderer {
   std::uint32_t texture_ = 0;
   int page_ = -1;       // atlas page of texture_, or -1
   int last_page_ = 0;   // page that untextured drawing joins when the texture is not a page
+  bool premultiplied_ = false;  // texture_ is blended as premultiplied colour
   Material default_material_;
   Material material_;
   CameraState camera_;

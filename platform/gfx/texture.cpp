@@ -1,5 +1,9 @@
 #include "platform/gfx/texture.hpp"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/handles.hpp"
 #include "platform/gfx/renderer.hpp"
@@ -7,7 +11,29 @@
 
 namespace gfx {
 
+namespace detail {
+namespace {
+// GL names (with their context's generation) of the live premultiplied textures: a handful of
+// render targets, looked up only when the drawn texture changes.
+std::vector<std::pair<std::uint32_t, std::uint32_t>>& premultiplied_names() {
+  static std::vector<std::pair<std::uint32_t, std::uint32_t>> names;
+  return names;
+}
+}  // namespace
+
+void mark_premultiplied(Texture::Handle& texture) {
+  texture.premultiplied = true;
+  premultiplied_names().emplace_back(texture.name, texture.generation);
+}
+
+bool is_premultiplied(std::uint32_t texture_name) {
+  const auto& names = premultiplied_names();
+  return std::ranges::find(names, std::pair{texture_name, window_state().generation}) != names.end();
+}
+}  // namespace detail
+
 Texture::Handle::~Handle() {
+  if (premultiplied) std::erase(detail::premultiplied_names(), std::pair{name, generation});
   if (owned && name != 0 && detail::context_alive(generation)) {
     const GLuint n = name;
     glDeleteTextures(1, &n);
@@ -17,6 +43,7 @@ Texture::Handle::~Handle() {
 int Texture::width() const { return handle_ ? handle_->width : 0; }
 int Texture::height() const { return handle_ ? handle_->height : 0; }
 std::uint32_t Texture::id() const { return handle_ ? handle_->name : 0; }
+bool Texture::premultiplied() const { return handle_ && handle_->premultiplied; }
 
 void Texture::set_filter(Filter filter) const {
   if (!handle_ || !detail::context_alive(handle_->generation)) return;

@@ -22,6 +22,9 @@ class Texture {
   std::uint32_t id() const;  // what a Mesh's `texture` names; 0 for an empty texture
   explicit operator bool() const { return handle_ != nullptr; }
   void set_filter(Filter filter) const;  // Linear by default
+  // Colour stored already multiplied by alpha, as in a render target's texture; such textures
+  // are drawn with premultiplied blending. Pictures (PNG, images) keep straight alpha.
+  bool premultiplied() const;
 
  private:
   std::shared_ptr<Handle> handle_;
