@@ -24,8 +24,8 @@ namespace {
 constexpr const char* lsregister =
     "/System/Library/Frameworks/CoreServices.framework/Frameworks/LaunchServices.framework/Support/lsregister";
 
-// Runs the program with standard output and standard error captured together; the output
-// when it exits with status 0.
+// Runs the program with its standard output captured and its standard error kept away from
+// ours; the output when it exits with status 0. A warning on standard error is not the value.
 std::optional<std::string> captured_output(const std::string& program, const std::vector<std::string>& args) {
   int ends[2];
   if (::pipe(ends) != 0) return std::nullopt;
@@ -33,7 +33,7 @@ std::optional<std::string> captured_output(const std::string& program, const std
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, ends[0]);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
