@@ -1,6 +1,6 @@
 // Download, verify and install of a 128 MiB artifact over loopback HTTPS, next to curl writing
-// the same file plus sha256sum of it. The server streams the file from disk in a child process,
-// so the peak RSS reported is the client's alone.
+// the same file plus sha256sum of it, and the parts of an install on their own. The server streams
+// the file from disk in a child process, so the peak RSS reported is the client's alone.
 #include <benchmark/benchmark.h>
 
 #include <httplib.h>
@@ -24,7 +24,10 @@
 #include "platform/crypto.hpp"
 #include "updates/artifact.hpp"
 #include "updates/client.hpp"
+#include "updates/atomic_write.hpp"
 #include "updates/job.hpp"
+
+#include <openssl/evp.h>
 
 extern char** environ;
 
@@ -41,7 +44,7 @@ std::string digest;
 std::string origin;
 pid_t server_pid = -1;
 
-double install_seconds = 0, baseline_seconds = 0;
+double install_seconds = 0, baseline_seconds = 0, sha_seconds = 0;
 long peak_rss_kib = 0;
 
 std::string read_file(const fs::path& p) {
@@ -89,6 +92,18 @@ void make_artifact() {
   _exit(0);
 }
 
+// Linux keeps a resident high-water mark per process that "5" in clear_refs resets.
+void reset_peak_resident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+long peak_resident_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 int run(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -111,6 +126,7 @@ void BM_DownloadVerifyInstall(benchmark::State& state) {
   fs::create_directories(root);
   auto [events, progress] = channel::make<updates::Event>();
   double total = 0;
+  reset_peak_resident();  // the peak of the installs alone, not of the benchmarks before
   for (auto _ : state) {
     fs::remove(artifact.path(root));
     auto start = std::chrono::steady_clock::now();
@@ -121,9 +137,7 @@ void BM_DownloadVerifyInstall(benchmark::State& state) {
     }
   }
   install_seconds = total / static_cast<double>(state.iterations());
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  peak_rss_kib = usage.ru_maxrss;
+  peak_rss_kib = peak_resident_kib();
   state.SetBytesProcessed(static_cast<std::int64_t>(artifact_size * state.iterations()));
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib) / 1024.0;
 }
@@ -144,6 +158,60 @@ void BM_CurlThenSha256sum(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(artifact_size * state.iterations()));
 }
 
+// The parts of an install on their own: SHA-256 of the whole artifact in memory (OpenSSL EVP,
+// the CPU's limit), the download into memory with its digest check, and the atomic write.
+std::vector<std::uint8_t> artifact_bytes() {
+  std::ifstream in(source_file, std::ios::binary);
+  std::vector<std::uint8_t> bytes(artifact_size);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+void BM_Sha256Limit(benchmark::State& state) {
+  const auto bytes = artifact_bytes();
+  double total = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), out, &length, EVP_sha256(), nullptr);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(out);
+  }
+  sha_seconds = total / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(artifact_size * state.iterations()));
+}
+
+void BM_DownloadOnly(benchmark::State& state) {
+  Settings settings;
+  settings.service_origin = origin;
+  settings.trust_root = read_file(dev::ca_pem);
+  auto client = updates::client(settings);
+  if (!client) return state.SkipWithError("client");
+  const updates::Artifact artifact{digest, artifact_size};
+  auto [events, progress] = channel::make<updates::Event>();
+  for (auto _ : state) {
+    auto bytes = artifact.download(*client, ticket, events, "bench");
+    if (!bytes) return state.SkipWithError(bytes.error());
+    while (std::holds_alternative<updates::Event>(progress.try_recv())) {
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(artifact_size * state.iterations()));
+}
+
+void BM_AtomicWrite(benchmark::State& state) {
+  const auto bytes = artifact_bytes();
+  const fs::path file = work_dir / "written.bin";
+  for (auto _ : state) {
+    fs::remove(file);
+    if (!updates::atomic_write(file, bytes, true)) return state.SkipWithError("atomic_write");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(artifact_size * state.iterations()));
+}
+
+BENCHMARK(BM_Sha256Limit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DownloadOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_AtomicWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CurlThenSha256sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_DownloadVerifyInstall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -182,6 +250,8 @@ int main(int argc, char** argv) {
     double ratio = baseline_seconds / install_seconds;
     double over_mib = static_cast<double>(peak_rss_kib) / 1024.0 - static_cast<double>(artifact_size) / (1 << 20);
     std::printf("throughput vs curl + sha256sum: %.3f (target >= 0.8)\n", ratio);
+    if (sha_seconds > 0)
+      std::printf("time vs OpenSSL SHA-256 of the same bytes: %.2f (target <= 2)\n", install_seconds / sha_seconds);
     std::printf("peak RSS: %.1f MiB, %.1f MiB over the artifact size (target <= 64)\n",
                 static_cast<double>(peak_rss_kib) / 1024.0, over_mib);
   }

@@ -1,0 +1,141 @@
+#include "launcher_runs.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "processes.hpp"
+
+namespace bench {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double ms_per_ns = 1e-6;
+
+std::map<std::string, std::string> probed_environment(const fs::path& home, const fs::path& probe_out) {
+  return {{"HOME", home.string()},
+          {"SDL_VIDEODRIVER", "offscreen"},
+          {"LD_PRELOAD", QUILLMERE_PROBE_LIB},
+          {"QUILLMERE_PROBE_OUT", probe_out.string()}};
+}
+
+double quantile(std::vector<double> values, double q) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto at = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(at, values.size() - 1)];
+}
+
+bool file_exists(const fs::path& file) {
+  std::error_code ec;
+  return fs::exists(file, ec);
+}
+
+}  // namespace
+
+double ProbeLog::own_ms(const ProbeFrame& f) const {
+  return static_cast<double>(f.cpu_ns - f.driver_ns - f.timed_calls * clock_cost_ns) * ms_per_ns;
+}
+
+ProbeLog read_probe(const fs::path& file) {
+  ProbeLog log;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "frame") {
+      ProbeFrame f;
+      words >> f.at_ns >> f.cpu_ns >> f.driver_ns >> f.timed_calls >> f.resident_kib;
+      if (!words) continue;
+      if (!log.first_drawn_ns) log.first_drawn_ns = f.at_ns;
+      log.frames.push_back(f);
+    } else if (kind == "clock") {
+      words >> log.clock_cost_ns;
+    } else if (kind == "read") {
+      std::int64_t at = 0;
+      if ((words >> at) && !log.first_drawn_ns) log.first_drawn_ns = at;
+    }
+  }
+  return log;
+}
+
+std::optional<Startup> measure_startup(const fs::path& work, int runs) {
+  Startup startup;
+  const fs::path home = work / "home-startup";
+  fs::create_directories(home);
+  for (int i = 0; i < runs; ++i) {
+    const fs::path folder = work / ("startup-" + std::to_string(i));
+    fs::create_directories(folder);
+    const fs::path probe = folder / "probe.txt";
+    const std::int64_t exec_at = monotonic_ns();
+    Launch launch;
+    launch.program = QUILLMERE_LAUNCHER_BIN;
+    launch.args = {"--preview"};
+    launch.env = probed_environment(home, probe);
+    launch.cwd = folder;
+    launch.output = folder / "output.txt";
+    const int status = run(launch);
+    const ProbeLog log = read_probe(probe);
+    if (status != 0 || !log.first_drawn_ns) return std::nullopt;
+    startup.runs_ms.push_back(static_cast<double>(*log.first_drawn_ns - exec_at) * ms_per_ns);
+  }
+  startup.median_ms = quantile(startup.runs_ms, 0.5);
+  return startup;
+}
+
+std::optional<UpdateRun> measure_update(const fs::path& work, const DevRelease& release, const std::string& ticket_line) {
+  using namespace std::chrono_literals;
+  const fs::path home = work / "home-update";
+  fs::create_directories(home);
+  const fs::path probe = work / "update-probe.txt";
+  const fs::path cached_manifest = home / "Library/Application Support/Quillmere/installed/macos-arm64" /
+                                   (std::to_string(release.revision) + ".json");
+  const std::int64_t exec_at = monotonic_ns();
+  Launch launch;
+  launch.program = QUILLMERE_LAUNCHER_BIN;
+  launch.args = {"--resume"};
+  launch.env = probed_environment(home, probe);
+  launch.cwd = work;
+  launch.input = ticket_line;
+  launch.output = work / "update-output.txt";
+  const pid_t pid = start(launch);
+  if (pid < 0) return std::nullopt;
+
+  UpdateRun result;
+  std::optional<std::int64_t> ready_at;
+  const auto give_up = std::chrono::steady_clock::now() + 120s;
+  while (!ready_at && std::chrono::steady_clock::now() < give_up) {
+    if (file_exists(cached_manifest)) ready_at = monotonic_ns();
+    if (status_kib(pid, "VmHWM") == 0) break;  // it has ended
+    std::this_thread::sleep_for(5ms);
+  }
+  if (!ready_at) {
+    stop(pid);
+    return std::nullopt;
+  }
+  result.update_seconds = static_cast<double>(*ready_at - exec_at) * 1e-9;
+  // The ready screen: a second to settle, then frames as a player sees them.
+  std::this_thread::sleep_for(5s);
+  result.peak_mib = static_cast<double>(status_kib(pid, "VmHWM")) / 1024.0;
+  result.ready_mib = static_cast<double>(status_kib(pid, "VmRSS")) / 1024.0;
+  stop(pid);
+
+  const ProbeLog log = read_probe(probe);
+  std::vector<double> own_ms, total_ms;
+  for (const ProbeFrame& f : log.frames) {
+    if (f.at_ns < *ready_at + 1'000'000'000) continue;
+    own_ms.push_back(log.own_ms(f));
+    total_ms.push_back(static_cast<double>(f.cpu_ns) * ms_per_ns);
+  }
+  result.ready_frames = static_cast<int>(own_ms.size());
+  result.frame_median_ms = quantile(own_ms, 0.5);
+  result.frame_p95_ms = quantile(own_ms, 0.95);
+  result.frame_with_driver_ms = quantile(total_ms, 0.5);
+  return result;
+}
+
+}  // namespace bench

@@ -1,0 +1,55 @@
+#pragma once
+// The real launcher, run with the frame probe preloaded (frame_probe.cpp): how long it takes
+// from exec to its first drawn frame, and what a real update costs it in memory and what a
+// ready-state frame costs its main thread.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dev_service.hpp"
+
+namespace bench {
+
+struct ProbeFrame {
+  std::int64_t at_ns = 0;      // monotonic, end of the frame's swap
+  std::int64_t cpu_ns = 0;     // main thread, the whole frame
+  std::int64_t driver_ns = 0;  // of which inside the timed GL calls and the swap
+  long timed_calls = 0;
+  long resident_kib = 0;
+};
+
+struct ProbeLog {
+  std::optional<std::int64_t> first_drawn_ns;  // first swap, or a read-back before any swap
+  std::int64_t clock_cost_ns = 0;               // of one thread-CPU clock read
+  std::vector<ProbeFrame> frames;
+
+  // The launcher's own CPU in a frame: the driver's part and the probe's clock reads outside it
+  // taken off.
+  double own_ms(const ProbeFrame& f) const;
+};
+ProbeLog read_probe(const std::filesystem::path& file);
+
+// Milliseconds from exec to the first drawn frame of "--preview" runs.
+struct Startup {
+  std::vector<double> runs_ms;
+  double median_ms = 0;
+};
+std::optional<Startup> measure_startup(const std::filesystem::path& work, int runs);
+
+// A "--resume" launcher taking a ticket through a whole update of the release: the game zip's
+// download, check and install, then the ready state.
+struct UpdateRun {
+  double update_seconds = 0;   // from exec to the cached manifest (the job's last step)
+  double peak_mib = 0;         // resident high-water mark, reached during the update
+  double ready_mib = 0;        // resident in the ready state afterwards
+  int ready_frames = 0;        // frames measured in the ready state
+  double frame_median_ms = 0;  // main-thread CPU per frame, without the driver's part
+  double frame_p95_ms = 0;
+  double frame_with_driver_ms = 0;  // median of the same frames, driver included
+};
+std::optional<UpdateRun> measure_update(const std::filesystem::path& work, const DevRelease& release,
+                                        const std::string& ticket_line);
+
+}  // namespace bench

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The performance report: builds the optimised `bench` preset and prints, side by side with their
+# targets, the figure build time, download-verify-install of a 128 MiB artifact over loopback
+# HTTPS next to curl + sha256sum and OpenSSL's SHA-256, the launcher's start-up time to its first
+# frame, its ready-state frame CPU time and its memory in the ready state and during an update.
+# Not part of scripts/test.sh: run it on demand, on an otherwise quiet machine.
+#
+#   scripts/bench.sh [BUILD_DIR]   (default build/bench)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+build="${1:-$here/build/bench}"
+
+scripts/deps.sh >/dev/null
+cmake --preset bench -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target bench_report >/dev/null
+
+# The launcher runs headless on SDL's offscreen driver; the report starts everything else itself.
+exec "$build/bench/report/bench_report"
