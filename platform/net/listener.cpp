@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -31,12 +32,14 @@ void close_fd(int& fd) {
 
 // ---- Connection ----
 
-Connection::Connection(Connection&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+Connection::Connection(Connection&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), deadline_(std::exchange(other.deadline_, std::nullopt)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     close_fd(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    deadline_ = std::exchange(other.deadline_, std::nullopt);
   }
   return *this;
 }
@@ -53,8 +56,21 @@ bool Connection::set_time_limits(std::chrono::milliseconds read, std::chrono::mi
          ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &w, sizeof w) == 0;
 }
 
+bool Connection::readable_before_deadline() {
+  for (;;) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd_, POLLIN, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return true;  // recv reports the error itself
+  }
+}
+
 std::optional<std::size_t> Connection::read(std::span<char> out) {
   if (fd_ < 0) return std::nullopt;
+  // The per-read limit still holds for the recv itself.
+  if (deadline_ && !readable_before_deadline()) return std::nullopt;
   for (;;) {
     ssize_t n = ::recv(fd_, out.data(), out.size(), 0);
     if (n >= 0) return static_cast<std::size_t>(n);

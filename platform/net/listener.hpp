@@ -26,6 +26,9 @@ class Connection {
 
   // Blocking mode with per-call limits on each read and each write; false when any setting fails.
   bool set_time_limits(std::chrono::milliseconds read, std::chrono::milliseconds write);
+  // From now on every read also ends, unfinished, once `deadline` has passed: a limit on the
+  // whole of what is read, however slowly the peer sends it.
+  void set_read_deadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
   // Bytes read into `out`, 0 at the end of the stream; nothing on an error or an expired limit.
   std::optional<std::size_t> read(std::span<char> out);
   // Writes every byte; false on an error, an expired limit or a peer that went away.
@@ -34,7 +37,11 @@ class Connection {
   void close();
 
  private:
+  // Waits until the socket is readable or the deadline has passed; false in the second case.
+  bool readable_before_deadline();
+
   int fd_ = -1;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 // Listener bound to 127.0.0.1. Closing it refuses every later connection attempt.

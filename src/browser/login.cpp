@@ -20,6 +20,9 @@ namespace {
 constexpr std::chrono::milliseconds full_wait{300'000};
 constexpr std::chrono::milliseconds idle_sleep{50};
 constexpr std::chrono::milliseconds io_limit{2'000};
+// For the whole request: with only the per-read limit, a peer sending a byte every 1.9 seconds
+// would hold the one connection (and with it cancel and the time-out) for as long as it liked.
+constexpr std::chrono::milliseconds request_budget{2'000};
 constexpr std::size_t request_limit = 8192;
 
 bool cancel_requested(Cancel& cancel) {
@@ -62,6 +65,7 @@ Result<quillmere::wire::GameTicket> login(const net::ServiceClient& client, cons
 
     std::optional<std::string> code;
     if (connection->set_time_limits(io_limit, io_limit)) {
+      connection->set_read_deadline(std::chrono::steady_clock::now() + request_budget);
       net::LineReader reader(*connection, request_limit);
       code = read_callback(reader, *state, *port);
     }
