@@ -1,0 +1,68 @@
+#include "job_home.hpp"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <variant>
+
+#include "platform/crypto.hpp"
+#include "updates/run.hpp"
+
+namespace hostile {
+
+Settings service_settings(const std::string& origin) {
+  Settings settings = build_settings();
+  settings.service_origin = origin;
+  settings.signin_origin = origin;
+  return settings;
+}
+
+Home::Home() {
+  if (const char* old = ::getenv("HOME")) previous_ = old;
+  ::setenv("HOME", dir_.path().c_str(), 1);
+}
+
+Home::~Home() {
+  if (previous_)
+    ::setenv("HOME", previous_->c_str(), 1);
+  else
+    ::unsetenv("HOME");
+}
+
+fs::path Home::root() const { return dir_.path() / "Library/Application Support/Quillmere/installed/macos-arm64"; }
+
+Listing listing(const fs::path& folder) {
+  Listing out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    std::string name = fs::relative(it->path(), folder).string();
+    struct stat st {};
+    ::lstat(it->path().c_str(), &st);
+    if (S_ISLNK(st.st_mode)) {
+      out[name] = "link " + fs::read_symlink(it->path()).string();
+    } else if (S_ISDIR(st.st_mode)) {
+      out[name] = "dir";
+    } else {
+      std::ifstream in(it->path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      out[name] = "file " + crypto::sha256_hex(bytes.str()) + " " + std::to_string(st.st_mode & 07777);
+    }
+  }
+  return out;
+}
+
+std::string update_job(const Settings& settings) {
+  auto [events, receiver] = channel::make<updates::Event>();
+  updates::Resume resume{{"Merlin_7", std::string(64, 'a')}};
+  auto outcome = updates::run(std::move(resume), events, settings);
+  if (!outcome) return outcome.error();
+  if (std::holds_alternative<updates::Ready>(*outcome)) return "Ready";
+  if (std::holds_alternative<updates::Quit>(*outcome)) return "Quit";
+  return "another final event";
+}
+
+}  // namespace hostile
