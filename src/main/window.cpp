@@ -54,8 +54,10 @@ FrameInput frame_input() {
 
 class Task {
  public:
-  Task(std::string argument, Services services)
-      : refresh_icon_(services.refresh_icon), state_(std::move(argument), std::move(services)) {}
+  Task(std::string argument, Services services, std::future<screen::Pictures> pictures)
+      : refresh_icon_(services.refresh_icon),
+        state_(std::move(argument), std::move(services)),
+        pictures_(std::move(pictures)) {}
 
   bool frame() {
     switch (phase_) {
@@ -99,7 +101,7 @@ class Task {
 
   bool load_and_loop() {
     warm_default_font();
-    auto loaded = screen::Observatory::load();
+    auto loaded = screen::Observatory::load(pictures_.valid() ? pictures_.get() : screen::Pictures::decode());
     if (!loaded) return false;  // without its art the screen cannot be shown
     observatory_.emplace(std::move(*loaded));
     hub_.emplace(build_settings());
@@ -127,6 +129,7 @@ class Task {
 
   std::function<void()> refresh_icon_;
   WindowState state_;
+  std::future<screen::Pictures> pictures_;
   Phase phase_ = Phase::Start;
   double splash_start_ = 0;
   std::optional<screen::Observatory> observatory_;
@@ -135,8 +138,8 @@ class Task {
 
 }  // namespace
 
-gfx::FrameTask window(std::string argument, Services services) {
-  auto task = std::make_shared<Task>(std::move(argument), std::move(services));
+gfx::FrameTask window(std::string argument, Services services, std::future<screen::Pictures> pictures) {
+  auto task = std::make_shared<Task>(std::move(argument), std::move(services), std::move(pictures));
   return [task] { return task->frame(); };
 }
 

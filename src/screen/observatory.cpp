@@ -10,10 +10,22 @@
 
 namespace screen {
 
-Result<Observatory> Observatory::load() { return load(art::background_png(), art::logo_png()); }
+Pictures Pictures::decode() { return decode(art::background_png(), art::logo_png()); }
+
+Pictures Pictures::decode(std::span<const std::uint8_t> background_png, std::span<const std::uint8_t> logo_png) {
+  return Pictures{gfx::decode_png(background_png), gfx::decode_png(logo_png)};
+}
+
+Result<Observatory> Observatory::load() { return load(Pictures::decode()); }
 
 Result<Observatory> Observatory::load(std::span<const std::uint8_t> background_png,
                                       std::span<const std::uint8_t> logo_png) {
+  return load(Pictures::decode(background_png, logo_png));
+}
+
+Result<Observatory> Observatory::load(Pictures pictures) {
+  if (!pictures.background) return fail(pictures.background.error());
+  if (!pictures.logo) return fail(pictures.logo.error());
   Observatory o;
   // No glyphs are pre-rendered for the heading font: headings are few and drawn large.
   o.heading_font = front::load_system_font({"Georgia Bold.ttf", "Georgia:bold"});
@@ -21,12 +33,9 @@ Result<Observatory> Observatory::load(std::span<const std::uint8_t> background_p
   if (!lighting) return fail(lighting.error());
   o.lighting = *lighting;
   o.art = front::Art::load();
-  auto background = gfx::load_texture_png(background_png);
-  if (!background) return fail(background.error());
-  auto logo = gfx::load_texture_png(logo_png);
-  if (!logo) return fail(logo.error());
-  o.background = *background;
-  o.logo = *logo;
+  o.background = gfx::texture_from_image(*pictures.background);
+  o.logo = gfx::texture_from_image(*pictures.logo);
+  if (!o.background || !o.logo) return fail("No graphics context.");
   return o;
 }
 

@@ -7,12 +7,23 @@
 #include <vector>
 
 #include "front/art.hpp"
+#include "platform/gfx/image.hpp"
 #include "platform/gfx/material.hpp"
 #include "platform/gfx/text.hpp"
 #include "platform/gfx/texture.hpp"
 #include "platform/result.hpp"
 
 namespace screen {
+
+// The embedded pictures decoded, not yet on the GPU. Decoding needs no graphics context, so the
+// launcher does it on a thread of its own while the window opens.
+struct Pictures {
+  Result<gfx::Image> background;
+  Result<gfx::Image> logo;
+
+  static Pictures decode();
+  static Pictures decode(std::span<const std::uint8_t> background_png, std::span<const std::uint8_t> logo_png);
+};
 
 struct Observatory {
   front::Art art;
@@ -26,6 +37,8 @@ struct Observatory {
   static Result<Observatory> load();
   static Result<Observatory> load(std::span<const std::uint8_t> background_png,
                                   std::span<const std::uint8_t> logo_png);
+  // With the pictures already decoded (they are moved to the GPU and dropped).
+  static Result<Observatory> load(Pictures pictures);
 
   // The fonts by role, with their fallbacks; nullptr is the graphics layer's default font.
   const gfx::Font* heading() const;
