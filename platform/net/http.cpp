@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <algorithm>
@@ -25,6 +26,13 @@ constexpr std::size_t read_buffer = 65'536;
 void init_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// libcurl writes TLS session secrets to the file named by SSLKEYLOGFILE when that variable is
+// set; the launcher stores no secret in the clear and reads no variable but HOME.
+CURLcode no_key_log(CURL*, void* ssl_ctx, void*) {
+  SSL_CTX_set_keylog_callback(static_cast<SSL_CTX*>(ssl_ctx), nullptr);
+  return CURLE_OK;
 }
 
 // True when the text holds one PEM certificate and no second one.
@@ -171,6 +179,7 @@ std::expected<long, Failure> ServiceClient::perform(const Request& request, cons
   curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &ca);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &no_key_log);
   // No proxy from the environment: the launcher reads no variable but HOME.
   curl_easy_setopt(e, CURLOPT_PROXY, "");
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
