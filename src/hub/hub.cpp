@@ -4,14 +4,12 @@
 #include <utility>
 #include <variant>
 
+#include "front/hit_box.hpp"
+
 namespace hub {
 namespace {
 
-// Inclusive design-unit rectangle, corner to corner.
-struct Box {
-  float left, top, right, bottom;
-  bool contains(gfx::Vec2 p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
-};
+using front::Box;
 
 // The news card, in panel units.
 constexpr Box card{48, 197, 352, 393};

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "front/hit_box.hpp"
 #include "hub/controls.hpp"
 #include "main/modes.hpp"
 #include "texts.hpp"
@@ -11,11 +12,7 @@
 namespace app {
 namespace {
 
-// Inclusive design-unit rectangle, corner to corner.
-struct Box {
-  float left, top, right, bottom;
-  bool contains(gfx::Vec2 p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
-};
+using front::Box;
 
 // Signed-out buttons, in panel units.
 constexpr Box log_in_button{56, 298, 344, 348};
@@ -23,10 +20,6 @@ constexpr Box create_account_button{56, 366, 344, 410};
 // Ready-to-play controls: Log out in corner units, Play in panel units.
 constexpr Box log_out_button{845, 546, 965, 580};
 constexpr Box play_button{56, 412, 344, 460};
-
-gfx::Vec2 design_point(gfx::Vec2 mouse, const front::Layout& layout) {
-  return {(mouse.x - layout.x) / layout.scale, (mouse.y - layout.y) / layout.scale};
-}
 
 hub::Controls controls_of(const FrameInput& input) {
   return hub::Controls{.pressed = input.pressed,
@@ -64,10 +57,10 @@ FrameOutput WindowState::frame(const FrameInput& input, hub::Hub& hub) {
   const front::Geometry geometry = front::geometry(input.width, input.height);
   hub.refresh();
 
-  const gfx::Vec2 panel = design_point(input.mouse, geometry.panel);
-  const gfx::Vec2 canvas = design_point(input.mouse, geometry.canvas);
-  const gfx::Vec2 figure = design_point(input.mouse, geometry.figure);
-  const gfx::Vec2 corner = design_point(input.mouse, geometry.corner);
+  const gfx::Vec2 panel = geometry.panel.design_point(input.mouse);
+  const gfx::Vec2 canvas = geometry.canvas.design_point(input.mouse);
+  const gfx::Vec2 figure = geometry.figure.design_point(input.mouse);
+  const gfx::Vec2 corner = geometry.corner.design_point(input.mouse);
 
   const bool consumed = ready_ && hub.input(controls_of(input), panel, canvas, figure);
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "front/geometry.hpp"
+#include "front/hit_box.hpp"
 #include "hub/hub.hpp"
 #include "platform/gfx/texture.hpp"
 #include "screen/observatory.hpp"
@@ -26,17 +27,11 @@ struct Frame {
   float t;          // program time, seconds
 
   // The mouse in a layout's design units.
-  gfx::Vec2 mouse_in(const front::Layout& layout) const {
-    return {(mouse.x - layout.x) / layout.scale, (mouse.y - layout.y) / layout.scale};
-  }
+  gfx::Vec2 mouse_in(const front::Layout& layout) const { return layout.design_point(mouse); }
 };
 
-// Inclusive on all four edges, corner to corner.
-struct Box {
-  float left, top, right, bottom;
-  bool contains(gfx::Vec2 p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
-};
-inline Box box_of(gfx::Rect r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
+using front::Box;
+using front::box_of;
 
 // The figure's portrait for this frame; see figure.cpp.
 std::optional<gfx::Texture> prepare_portrait(hub::Hub& hub);
