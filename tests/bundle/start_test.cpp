@@ -80,7 +80,9 @@ TEST(Start, AChildThatHasEndedGivesATransferFailureAndThisProcessLivesOn) {
 
 TEST(Start, ChildrenStartWithTheDefaultBrokenPipeSignal) {
   TempDir dir;
-  std::string program = script(dir / "signals", "grep SigIgn /proc/$$/status > \"$1\"");
+  // Takes the ticket first: a child that has already ended would turn the test into a race
+  // with the write.
+  std::string program = script(dir / "signals", "read -r ticket\ngrep SigIgn /proc/$$/status > \"$1\"");
   ASSERT_TRUE(updates::start(program, {(dir / "ignored").string()}, player));
   std::string line = await_lines(dir / "ignored", 1);
   ASSERT_TRUE(line.starts_with("SigIgn:")) << line;
