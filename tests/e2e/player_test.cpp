@@ -1,0 +1,207 @@
+// The launcher as a player meets it, on a fresh machine: start it, log in through the web
+// browser, wait for the game, press Play. And the roads that go wrong on the way: a newer
+// launcher to hand over to, a world that goes offline, a broken download, an install folder the
+// launcher may not write. Each step's picture of the window is kept under target/e2e/.
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "player_fixture.hpp"
+#include "texts.hpp"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// What the stand-in game prints once it has read the player's ticket.
+const std::string welcome = std::string(texts::game_welcome) + player + "\n";
+
+// Every file and link of a bundle with its kind, mode and bytes: to see that nothing changed.
+std::map<std::string, std::string> contents_of(const fs::path& bundle) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(bundle)) {
+    const auto status = entry.symlink_status();
+    std::string description = std::to_string(static_cast<int>(status.type())) + " " +
+                              std::to_string(static_cast<unsigned>(status.permissions())) + " ";
+    if (fs::is_symlink(status)) {
+      description += fs::read_symlink(entry.path()).string();
+    } else if (fs::is_regular_file(status)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      description += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    out[fs::relative(entry.path(), bundle).string()] = std::move(description);
+  }
+  return out;
+}
+
+// The names in a folder.
+std::set<std::string> entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Ready to play this version of the game.
+Check ready_for(const std::string& version) {
+  return {"game version", game_line, ready(player, version), {signed_out(), ready(player, "0.0.0")}};
+}
+// Signed in as the player.
+Check name_shown() { return {"player", player_name, ready(player, "1.0.0"), {ready("fennick", "1.0.0")}}; }
+
+TEST_F(PlayerMachine, FreshMachineSignsInInTheBrowserAndStartsTheGame) {
+  const Published release = studio_->publish({.version = "1.0.0", .revision = 1});
+  studio_->start_service();
+
+  Watched launcher = start_launcher();
+  const unsigned long window = signed_out_window();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(looks(window, "world-online", {{"world", world_line, world("online"), {world("checking"), world("unreachable")}}}));
+
+  ASSERT_NO_FATAL_FAILURE(sign_in(window));
+  EXPECT_NE(browser_page().find(texts::page_signed_in), std::string::npos) << browser_page();
+  ASSERT_TRUE(eventually([&] { return game_installed_for(release); }, 60s)) << "the game was not installed";
+  ASSERT_TRUE(looks(window, "ready", {ready_for("1.0.0"), name_shown()}));
+
+  ASSERT_TRUE(display_->click(window, play_x, play_y));
+  ASSERT_TRUE(launcher.ends_within(20s)) << "the launcher stayed after Play";
+  EXPECT_EQ(launcher.status(), 0);
+  // The stand-in game greets the player it read from its ticket.
+  EXPECT_TRUE(eventually([&] { return printed().find(welcome) != std::string::npos; }, 20s)) << printed();
+  const unsigned long game = display_->window("Quillmere", 20s);
+  ASSERT_TRUE(game);
+  EXPECT_TRUE(looks(game, "game", {}, 0s));
+  EXPECT_EQ(browser_visits(), 1);
+}
+
+TEST_F(PlayerMachine, NewerLauncherTakesOverTheSignedInPlayer) {
+  const Published release = studio_->publish(
+      {.version = "1.1.0", .revision = 2, .launcher_build = 17, .launcher_bundle = true});
+  studio_->start_service();
+
+  Watched old_launcher = start_launcher();
+  const unsigned long old_window = signed_out_window();
+  ASSERT_TRUE(old_window);
+  ASSERT_NO_FATAL_FAILURE(sign_in(old_window));
+  // Build 16 installs the release's launcher app, hands it the ticket and closes.
+  ASSERT_TRUE(old_launcher.ends_within(60s)) << "the old launcher stayed";
+  EXPECT_EQ(old_launcher.status(), 0);
+
+  const fs::path bundle = home_ / "Applications" / "Quillmere Launcher.app";
+  const fs::path new_executable = bundle / "Contents/MacOS/QuillmereLauncher";
+  ASSERT_TRUE(fs::is_regular_file(new_executable)) << "no launcher app installed";
+  std::optional<pid_t> successor;
+  ASSERT_TRUE(eventually(
+      [&] {
+        for (pid_t pid : processes_with("HOME=" + home_.string()))
+          if (executable_of(pid) == fs::canonical(new_executable)) successor = pid;
+        return successor.has_value();
+      },
+      20s))
+      << "the new launcher does not run";
+  Watched new_launcher(*successor);
+
+  // The new launcher opens signed in, without the splash and without the browser.
+  const unsigned long window = display_->window(launcher_title, 30s);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(eventually([&] { return game_installed_for(release); }, 60s)) << "the game was not installed";
+  ASSERT_TRUE(looks(window, "new-launcher-ready",
+                    {ready_for("1.1.0"), name_shown(),
+                     {"launcher build", launcher_build, ready(player, "1.1.0", E2E_REFERENCE_17),
+                      {ready(player, "1.1.0", E2E_REFERENCE_16)}}}));
+  EXPECT_EQ(browser_visits(), 1) << "the player had to sign in again";
+
+  ASSERT_TRUE(display_->click(window, play_x, play_y));
+  ASSERT_TRUE(new_launcher.ends_within(20s)) << "the new launcher stayed after Play";
+  EXPECT_TRUE(eventually([&] { return printed().find(welcome) != std::string::npos; }, 20s)) << printed();
+}
+
+TEST_F(PlayerMachine, WorldGoingOfflineDuringSignInIsShown) {
+  studio_->publish({.version = "1.0.0", .revision = 1});
+  studio_->start_service();
+  Watched launcher = start_launcher();
+  const unsigned long window = signed_out_window();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(looks(window, "world-online", {{"world", world_line, world("online"), {world("unreachable")}}}));
+
+  // The player has sent the form; the service goes down before the browser is back.
+  ASSERT_NO_FATAL_FAILURE(begin_held_sign_in(window));
+  studio_->stop_service();
+  ASSERT_NO_FATAL_FAILURE(release_held_sign_in());
+  EXPECT_NE(browser_page().find(texts::page_signin_failed), std::string::npos) << browser_page();
+
+  EXPECT_TRUE(looks(window, "sign-in-unreachable",
+                    {notice_is(texts::signin_unreachable),
+                     {"world", world_line, world("unreachable"), {world("online"), world("checking")}}},
+                    30s));
+  EXPECT_FALSE(fs::exists(installed_game()));
+  ASSERT_TRUE(display_->key(window, "Escape"));
+  ASSERT_TRUE(launcher.ends_within(10s));
+  EXPECT_EQ(launcher.status(), 0);
+}
+
+// A broken download and an install folder the launcher may not write each end with their
+// sentence and leave the installed game as it was; once the studio withdraws the release the
+// player plays the game already installed.
+TEST_F(PlayerMachine, FailedUpdatesLeaveTheInstalledGamePlayable) {
+  const Published first = studio_->publish({.version = "1.0.0", .revision = 1});
+  studio_->start_service();
+  {
+    Watched launcher = start_launcher();
+    const unsigned long window = signed_out_window();
+    ASSERT_TRUE(window);
+    ASSERT_NO_FATAL_FAILURE(sign_in(window));
+    ASSERT_TRUE(eventually([&] { return game_installed_for(first); }, 60s));
+    ASSERT_TRUE(looks(window, "first-ready", {ready_for("1.0.0")}));
+    ASSERT_TRUE(display_->key(window, "Escape"));
+    ASSERT_TRUE(launcher.ends_within(10s));
+  }
+  const auto installed = contents_of(installed_game());
+  const auto root_entries = entries(install_root());  // the game and the first manifest
+
+  struct Case {
+    const char* step;
+    ReleasePlan plan;
+    bool tampered, read_only;
+    const char* notice;
+  } cases[] = {
+      // A new game whose download does not match its manifest.
+      {"tampered-download", {.version = "1.1.0", .revision = 2, .game_mark = "build 1.1.0"}, true, false,
+       texts::verification_failed},
+      // A new revision of the same game: nothing to download, but its manifest cannot be kept.
+      {"read-only-install-root", {.version = "1.0.1", .revision = 3}, false, true, texts::check_permissions},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    const Published broken = studio_->publish(c.plan);
+    if (c.tampered) studio_->tamper(broken.game_zip);
+    if (c.read_only) fs::permissions(install_root(), fs::perms::owner_read | fs::perms::owner_exec);
+    Watched launcher = start_launcher();
+    const unsigned long window = signed_out_window();
+    ASSERT_TRUE(window);
+    ASSERT_NO_FATAL_FAILURE(sign_in(window));
+    EXPECT_TRUE(looks(window, c.step, {notice_is(c.notice)}, 60s));
+    EXPECT_EQ(contents_of(installed_game()), installed) << "the installed game changed";
+    EXPECT_EQ(entries(install_root()), root_entries) << "something was left in the install root";
+    ASSERT_TRUE(display_->key(window, "Escape"));
+    ASSERT_TRUE(launcher.ends_within(10s));
+  }
+
+  // The studio serves the first release again; the install root is still read-only.
+  studio_->withdraw_to(first);
+  Watched launcher = start_launcher();
+  const unsigned long window = signed_out_window();
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(sign_in(window));
+  ASSERT_TRUE(looks(window, "installed-game-ready", {ready_for("1.0.0")}, 60s));
+  ASSERT_TRUE(display_->click(window, play_x, play_y));
+  ASSERT_TRUE(launcher.ends_within(20s));
+  EXPECT_TRUE(eventually([&] { return printed().find(welcome) != std::string::npos; }, 20s)) << printed();
+  EXPECT_EQ(contents_of(installed_game()), installed);
+}
+
+}  // namespace
+}  // namespace e2e
