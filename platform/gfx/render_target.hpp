@@ -20,7 +20,8 @@ class RenderTarget {
   int width() const;
   int height() const;
   int samples() const;  // what the target really has
-  // The resolved colour; stored bottom row first, so draw it with flip_y.
+  // The resolved colour, premultiplied by alpha (drawn as such); stored bottom row first, so
+  // draw it with flip_y.
   const Texture& texture() const;
   explicit operator bool() const { return handle_ != nullptr; }
   Handle* handle() const { return handle_.get(); }
