@@ -72,17 +72,8 @@ std::uint32_t Atlas::texture(int index) {
   if (!window_state().context) return 0;
   const std::uint32_t generation = window_state().generation;
   if (page.texture == 0 || page.texture_generation != generation) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, AtlasPage::SIZE, AtlasPage::SIZE, 0, GL_LUMINANCE_ALPHA,
-                 GL_UNSIGNED_BYTE, page.pixels.data());
-    page.texture = name;
+    page.texture = new_texture(GL_LUMINANCE_ALPHA, AtlasPage::SIZE, AtlasPage::SIZE, GL_LUMINANCE_ALPHA,
+                               page.pixels.data());
     page.texture_generation = generation;
     page.dirty_top = AtlasPage::SIZE;
     page.dirty_bottom = 0;

@@ -58,16 +58,7 @@ namespace detail {
 // An empty RGBA texture with the layer's default sampling, or with these pixels.
 std::shared_ptr<Texture::Handle> make_texture(int width, int height, const std::uint8_t* rgba) {
   auto handle = std::make_shared<Texture::Handle>();
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  handle->name = name;
+  handle->name = new_texture(GL_RGBA8, width, height, GL_RGBA, rgba);
   handle->width = width;
   handle->height = height;
   handle->generation = window_state().generation;
