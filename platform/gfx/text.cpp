@@ -21,6 +21,17 @@ struct Extent {
   float advance = 0;
   int top = std::numeric_limits<int>::min();
   int bottom = std::numeric_limits<int>::max();
+
+  // The size in `x_unit` and `y_unit` per bitmap pixel; no height while it holds no glyph.
+  TextDimensions dimensions(float x_unit, float y_unit) const {
+    TextDimensions out;
+    out.width = advance * x_unit;
+    if (top >= bottom) {
+      out.height = static_cast<float>(top - bottom) * y_unit;
+      out.offset_y = static_cast<float>(top) * y_unit;
+    }
+    return out;
+  }
 };
 
 Extent extent_of(Font::Handle& font, std::string_view text, std::uint16_t pixel_size) {
@@ -43,15 +54,8 @@ TextDimensions measure_text(std::string_view text, const Font* font, std::uint16
   Font::Handle* handle = handle_of(font);
   const std::uint16_t pixels = detail::raster_size(font_size);
   if (!handle || pixels == 0) return {};
-  const Extent extent = extent_of(*handle, text, pixels);
   const float unit = font_scale / detail::window_state().dpi;
-  TextDimensions out;
-  out.width = extent.advance * unit;
-  if (extent.top >= extent.bottom) {
-    out.height = static_cast<float>(extent.top - extent.bottom) * unit;
-    out.offset_y = static_cast<float>(extent.top) * unit;
-  }
-  return out;
+  return extent_of(*handle, text, pixels).dimensions(unit, unit);
 }
 
 TextDimensions draw_text(std::string_view text, float x, float y, const TextParams& params) {
@@ -99,13 +103,7 @@ TextDimensions draw_text(std::string_view text, float x, float y, const TextPara
     }
     extent.advance += glyph.advance;
   }
-  TextDimensions out;
-  out.width = extent.advance * sx;
-  if (extent.top >= extent.bottom) {
-    out.height = static_cast<float>(extent.top - extent.bottom) * sy;
-    out.offset_y = static_cast<float>(extent.top) * sy;
-  }
-  return out;
+  return extent.dimensions(sx, sy);
 }
 
 }  // namespace gfx
