@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <archive.h>
 #include <archive_entry.h>
+
+#include "platform/os/folder.hpp"
 
 namespace service {
 namespace {
@@ -32,13 +33,10 @@ struct Item {
 
 // Every entry below `dir`, depth first, in name order.
 bool collect(const fs::path& dir, const std::string& prefix, std::vector<Item>& out) {
+  auto names = os::sorted_names(dir);
+  if (!names) return false;
   std::error_code ec;
-  std::vector<std::string> names;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path().filename().string());
-  if (ec) return false;
-  std::sort(names.begin(), names.end());
-  for (const auto& name : names) {
+  for (const auto& name : *names) {
     out.push_back({prefix + name, dir / name});
     if (fs::symlink_status(dir / name, ec).type() == fs::file_type::directory && !collect(dir / name, prefix + name + "/", out))
       return false;

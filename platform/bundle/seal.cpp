@@ -15,6 +15,7 @@
 
 #include "platform/crypto.hpp"
 #include "platform/json.hpp"
+#include "platform/os/folder.hpp"
 
 namespace bundle::seal {
 namespace {
@@ -97,15 +98,11 @@ std::optional<std::string> file_digest(const fs::path& path) {
 
 // Lists every file and link below root/rel (rel empty or ending in "/"), skipping the seal folder.
 Scan scan(const fs::path& root, const std::string& rel, Listing& out) {
-  std::error_code ec;
-  std::vector<std::string> names;
-  for (fs::directory_iterator it(rel.empty() ? root : root / rel, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path().filename().string());
-  if (ec) return Scan::Unreadable;
-  std::sort(names.begin(), names.end());
+  auto names = os::sorted_names(rel.empty() ? root : root / rel);
+  if (!names) return Scan::Unreadable;
 
   std::size_t before = out.size();
-  for (const std::string& name : names) {
+  for (const std::string& name : *names) {
     std::string path = rel + name;
     if (path == seal_folder) continue;
     struct stat st {};
@@ -251,14 +248,9 @@ std::optional<std::string> sign(const std::array<std::uint8_t, 32>& seed, std::s
 bool seal_folder_intact(const fs::path& folder) {
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  std::error_code ec;
-  std::vector<std::string> names;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path().filename().string());
-  if (ec) return false;
-  std::sort(names.begin(), names.end());
+  auto names = os::sorted_names(folder);
   if (names != std::vector<std::string>{listing_name, signature_name}) return false;
-  for (const auto& name : names)
+  for (const auto& name : *names)
     if (::lstat((folder / name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return true;
 }

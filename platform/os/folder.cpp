@@ -1,0 +1,17 @@
+#include "platform/os/folder.hpp"
+
+#include <algorithm>
+
+namespace os {
+
+std::optional<std::vector<std::string>> sorted_names(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  if (ec) return std::nullopt;
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace os
