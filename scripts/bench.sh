@@ -15,5 +15,7 @@ scripts/deps.sh >/dev/null
 cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target bench_report >/dev/null
 
-# The launcher runs headless on SDL's offscreen driver; the report starts everything else itself.
-exec "$build/bench/report/bench_report"
+# The launcher runs in a real window on a virtual X display, as on a desktop (SDL's offscreen
+# driver never throttles the swap, which would inflate its memory); the report starts the
+# development service and everything else itself.
+exec xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/report/bench_report"

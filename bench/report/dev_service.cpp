@@ -112,6 +112,9 @@ std::optional<std::string> ticket_line(const std::string& username) {
   httplib::SSLClient site("127.0.0.1", dev::service_port);
   site.set_ca_cert_path(dev::ca_pem);
   site.enable_server_certificate_verification(true);
+  // The service hashes the new password with scrypt; a busy machine needs its time.
+  site.set_connection_timeout(10);
+  site.set_read_timeout(60);
   const std::string verifier = random_hex();
   const std::string challenge = crypto::base64url(crypto::sha256(crypto::bytes_of(verifier)));
   constexpr int port = 40000;  // the loopback listener the code is bound to; nothing listens

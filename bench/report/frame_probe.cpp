@@ -10,7 +10,8 @@
 // frame from the end of the previous swap; the driver figure the timed calls and the swap. Each
 // clock read costs about as much as the line "clock <ns>" (after the first frame) says; every timed call adds one
 // read inside and one outside the driver's part. The cheap state calls are not timed: they count
-// as the launcher's. A screenshot taken before any swap is reported as "read <monotonic ns>".
+// as the launcher's. A screenshot taken before any swap is reported as "read <monotonic ns>", and
+// the time spent opening the window and its context as "open <ns>".
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -111,6 +112,28 @@ void SDL_GL_SwapWindow(SDL_Window* window) {
   driver_ns = 0;
   timed_calls = 0;
   frame_cpu_start = now(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// Opening the window and its GL context is the driver's start, reported apart from the frames:
+//   open <ns spent in SDL_CreateWindow and SDL_GL_CreateContext>
+std::int64_t opening_ns = 0;
+
+SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+  static auto next = real<SDL_Window* (*)(const char*, int, int, int, int, Uint32)>("SDL_CreateWindow");
+  const std::int64_t start = now(CLOCK_MONOTONIC);
+  SDL_Window* window = next(title, x, y, w, h, flags);
+  opening_ns += now(CLOCK_MONOTONIC) - start;
+  return window;
+}
+
+SDL_GLContext SDL_GL_CreateContext(SDL_Window* window) {
+  static auto next = real<SDL_GLContext (*)(SDL_Window*)>("SDL_GL_CreateContext");
+  const std::int64_t start = now(CLOCK_MONOTONIC);
+  SDL_GLContext context = next(window);
+  opening_ns += now(CLOCK_MONOTONIC) - start;
+  char line[64];
+  emit(line, std::snprintf(line, sizeof line, "open %lld\n", static_cast<long long>(opening_ns)));
+  return context;
 }
 
 void glReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels) {

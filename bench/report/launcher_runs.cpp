@@ -1,6 +1,8 @@
 #include "launcher_runs.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -15,11 +17,32 @@ namespace {
 
 constexpr double ms_per_ns = 1e-6;
 
+// In a real window when there is a display (scripts/bench.sh gives it Xvfb), as a player runs
+// it. SDL's offscreen driver never throttles the swap: frames queue up in the software
+// rasteriser until its own limit, and the memory figures would count the queue.
 std::map<std::string, std::string> probed_environment(const fs::path& home, const fs::path& probe_out) {
-  return {{"HOME", home.string()},
-          {"SDL_VIDEODRIVER", "offscreen"},
-          {"LD_PRELOAD", QUILLMERE_PROBE_LIB},
-          {"QUILLMERE_PROBE_OUT", probe_out.string()}};
+  std::map<std::string, std::string> env{{"HOME", home.string()},
+                                         {"LD_PRELOAD", QUILLMERE_PROBE_LIB},
+                                         {"QUILLMERE_PROBE_OUT", probe_out.string()}};
+  if (!std::getenv("DISPLAY")) env["SDL_VIDEODRIVER"] = "offscreen";
+  return env;
+}
+
+// Resident KiB of the software rasteriser's own code (LLVM and the Mesa driver), which a
+// machine with a GPU driver does not carry.
+long rasteriser_code_kib(pid_t pid) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  long total = 0;
+  bool counted = false;
+  for (std::string line; std::getline(smaps, line);) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 16) {
+      counted = line.find("libLLVM") != std::string::npos || line.find("/dri/") != std::string::npos ||
+                line.find("libgallium") != std::string::npos;
+    } else if (counted && line.starts_with("Rss:")) {
+      total += std::atol(line.c_str() + 4);
+    }
+  }
+  return total;
 }
 
 double quantile(std::vector<double> values, double q) {
@@ -53,6 +76,8 @@ ProbeLog read_probe(const fs::path& file) {
       if (!words) continue;
       if (!log.first_drawn_ns) log.first_drawn_ns = f.at_ns;
       log.frames.push_back(f);
+    } else if (kind == "open") {
+      words >> log.opening_ns;
     } else if (kind == "clock") {
       words >> log.clock_cost_ns;
     } else if (kind == "read") {
@@ -65,6 +90,7 @@ ProbeLog read_probe(const fs::path& file) {
 
 std::optional<Startup> measure_startup(const fs::path& work, int runs) {
   Startup startup;
+  std::vector<double> opening_ms;
   const fs::path home = work / "home-startup";
   fs::create_directories(home);
   for (int i = 0; i < runs; ++i) {
@@ -82,8 +108,10 @@ std::optional<Startup> measure_startup(const fs::path& work, int runs) {
     const ProbeLog log = read_probe(probe);
     if (status != 0 || !log.first_drawn_ns) return std::nullopt;
     startup.runs_ms.push_back(static_cast<double>(*log.first_drawn_ns - exec_at) * ms_per_ns);
+    opening_ms.push_back(static_cast<double>(log.opening_ns) * ms_per_ns);
   }
   startup.median_ms = quantile(startup.runs_ms, 0.5);
+  startup.opening_median_ms = quantile(opening_ms, 0.5);
   return startup;
 }
 
@@ -122,6 +150,7 @@ std::optional<UpdateRun> measure_update(const fs::path& work, const DevRelease& 
   std::this_thread::sleep_for(5s);
   result.peak_mib = static_cast<double>(status_kib(pid, "VmHWM")) / 1024.0;
   result.ready_mib = static_cast<double>(status_kib(pid, "VmRSS")) / 1024.0;
+  result.rasteriser_code_mib = static_cast<double>(rasteriser_code_kib(pid)) / 1024.0;
   stop(pid);
 
   const ProbeLog log = read_probe(probe);

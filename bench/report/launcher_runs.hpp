@@ -23,6 +23,7 @@ struct ProbeFrame {
 struct ProbeLog {
   std::optional<std::int64_t> first_drawn_ns;  // first swap, or a read-back before any swap
   std::int64_t clock_cost_ns = 0;               // of one thread-CPU clock read
+  std::int64_t opening_ns = 0;                  // opening the window and its GL context
   std::vector<ProbeFrame> frames;
 
   // The launcher's own CPU in a frame: the driver's part and the probe's clock reads outside it
@@ -35,6 +36,7 @@ ProbeLog read_probe(const std::filesystem::path& file);
 struct Startup {
   std::vector<double> runs_ms;
   double median_ms = 0;
+  double opening_median_ms = 0;  // of which opening the window and its GL context
 };
 std::optional<Startup> measure_startup(const std::filesystem::path& work, int runs);
 
@@ -44,6 +46,7 @@ struct UpdateRun {
   double update_seconds = 0;   // from exec to the cached manifest (the job's last step)
   double peak_mib = 0;         // resident high-water mark, reached during the update
   double ready_mib = 0;        // resident in the ready state afterwards
+  double rasteriser_code_mib = 0;  // of which the software rasteriser's code pages
   int ready_frames = 0;        // frames measured in the ready state
   double frame_median_ms = 0;  // main-thread CPU per frame, without the driver's part
   double frame_p95_ms = 0;

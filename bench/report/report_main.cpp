@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -120,7 +121,8 @@ void report_download(const fs::path& work) {
 }
 
 void report_launcher(const fs::path& work) {
-  std::printf("\nThe launcher itself (SDL offscreen, Mesa llvmpipe; frame probe preloaded)\n");
+  std::printf("\nThe launcher itself (%s, Mesa llvmpipe; frame probe preloaded)\n",
+              std::getenv("DISPLAY") ? "a real window on the X display" : "SDL offscreen, no display");
   const auto release = bench::publish_release(work, artifact_size);
   if (!release) {
     row("release with a 128 MiB game", "failed (see release-tool.log)", "", false);
@@ -138,6 +140,8 @@ void report_launcher(const fs::path& work) {
     row("exec to first drawn frame, --preview", format("%.0f ms median", startup->median_ms), "< 150 ms",
         startup->median_ms < 150.0);
     std::printf("  %-44s %s\n", "  each run (ms)", runs.c_str());
+    row("  of which the window and GL context opening", format("%.0f ms median", startup->opening_median_ms), "",
+        std::nullopt);
   } else {
     row("exec to first drawn frame, --preview", "failed", "< 150 ms", false);
   }
@@ -164,6 +168,9 @@ void report_launcher(const fs::path& work) {
                                                          static_cast<double>(update.ready_frames)),
       "", std::nullopt);
   row("resident in the ready state", format("%.0f MiB", update.ready_mib), "< 120 MiB", update.ready_mib < 120.0);
+  row("  less the software rasteriser's code pages",
+      format("%.0f MiB (LLVM and Mesa: %.0f)", update.ready_mib - update.rasteriser_code_mib, update.rasteriser_code_mib),
+      "", std::nullopt);
   const double growth = update.peak_mib - update.ready_mib;
   row("peak resident during the update", format("%.0f MiB (ready + %.0f)", update.peak_mib, growth),
       "<= ready + zip + 64", growth <= zip_mib + 64.0);
