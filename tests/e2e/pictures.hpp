@@ -18,12 +18,13 @@ struct Region {
 };
 
 // Only lines of small text that nothing animates: buttons and headings glow and pulse.
-inline constexpr Region browser_hint{60, 268, 280, 22};     // signed out: "Continue in your web browser"
-inline constexpr Region notice_line{50, 422, 300, 24};      // signed out: the notice under the buttons
-inline constexpr Region world_line{30, 552, 140, 26};       // the dot and the start of the world status
-inline constexpr Region game_line{56, 480, 288, 20};        // ready: "Game v... / Up to date"
-inline constexpr Region player_name{540, 505, 150, 32};     // ready: the name under the figure
-inline constexpr Region launcher_build{700, 555, 130, 20};  // ready: "Launcher v1.0.N"
+inline constexpr Region browser_hint{60, 268, 280, 22};  // signed out: "Continue in your web browser"
+inline constexpr Region notice_line{50, 422, 300, 24};   // signed out: the notice under the buttons
+inline constexpr Region world_line{30, 552, 140, 26};    // the dot and the start of the world status
+inline constexpr Region game_line{56, 480, 288, 20};     // ready: "Game v... / Up to date"
+inline constexpr Region player_name{540, 505, 150, 32};  // ready: the name under the figure
+inline constexpr Region ready_build{700, 555, 130, 20};  // ready: "Launcher v1.0.N"
+inline constexpr Region signed_out_build{840, 555, 130, 20};  // signed out: "Launcher v1.0.N"
 
 // How many pixels of the region differ clearly between the two pictures.
 int differing_pixels(const gfx::Image& a, const gfx::Image& b, Region region);

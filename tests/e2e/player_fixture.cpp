@@ -1,6 +1,7 @@
 #include "player_fixture.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -61,9 +62,9 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
   return true;
 }
 
-Reference signed_out(const char* notice) {
-  if (!notice) return {};
-  return {{"--notice", notice}};
+Reference signed_out(const char* notice, const char* program) {
+  if (!notice) return {{}, program};
+  return {{"--notice", notice}, program};
 }
 
 Reference world(const char* kind) { return {{"--world", kind}}; }
@@ -111,6 +112,7 @@ void PlayerMachine::SetUp() {
 }
 
 void PlayerMachine::TearDown() {
+  for (pid_t group : launcher_groups_) ::killpg(group, SIGKILL);
   if (!root_.empty()) {
     // The player's session: launchers, the game, the browser command, node and chromium.
     sweep("HOME=" + home_.string());
@@ -206,6 +208,7 @@ Watched PlayerMachine::start_launcher(const std::string& program) {
   auto pid = start(Program{.path = program, .args = {}, .environment = environment(),
                            .output = root_ / "printed", .as_player = true});
   if (!pid) ADD_FAILURE() << program << " did not start";
+  if (pid) launcher_groups_.push_back(*pid);
   return Watched(pid.value_or(-1));
 }
 
@@ -248,6 +251,10 @@ bool PlayerMachine::game_installed_for(const Published& release) const {
   if (picture) (void)gfx::save_png(*picture, shots_folder() / (number + name + ".png"));
   if (failures.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the screen does not show " << name << ": " << failures;
+}
+
+void PlayerMachine::snapshot(unsigned long window, const std::string& name) {
+  EXPECT_TRUE(looks(window, name, {}, std::chrono::seconds(0)));
 }
 
 std::string PlayerMachine::printed() const { return read_all(root_ / "printed"); }

@@ -3,7 +3,8 @@
 // service on the test port, and a web browser that signs the player in when the launcher opens
 // it. The player acts through the launcher's window only; the test watches the window, the
 // files under HOME and what the launched programs print. Everything started is ended in
-// TearDown, whatever happened.
+// TearDown, whatever happened: each launcher's process group (with the game and the launchers it
+// started), then whatever else still carries the player's HOME (chromium makes its own group).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -56,6 +57,8 @@ class PlayerMachine : public ::testing::Test {
   // `name` under target/e2e/ in any case.
   ::testing::AssertionResult looks(unsigned long window, const std::string& name, const std::vector<Check>& checks,
                                    std::chrono::seconds limit = std::chrono::seconds(20));
+  // Keeps a picture of the window as the step `name`.
+  void snapshot(unsigned long window, const std::string& name);
   // Everything the launched programs printed (the launcher and what it started share it).
   std::string printed() const;
 
@@ -73,13 +76,14 @@ class PlayerMachine : public ::testing::Test {
 
   int port_lock_ = -1;
   int shots_ = 0;
+  std::vector<pid_t> launcher_groups_;
 };
 
 // Whether the condition comes true within `limit` (polled).
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 // Reference states of the screen.
-Reference signed_out(const char* notice = nullptr);
+Reference signed_out(const char* notice = nullptr, const char* program = E2E_REFERENCE_16);
 Reference world(const char* kind);
 Reference ready(const std::string& name, const std::string& version, const char* program = E2E_REFERENCE_16);
 // The notice line shows `text` (nullptr: none) and none of the other failures a player can meet.

@@ -73,50 +73,73 @@ TEST_F(PlayerMachine, FreshMachineSignsInInTheBrowserAndStartsTheGame) {
   EXPECT_TRUE(eventually([&] { return printed().find(welcome) != std::string::npos; }, 20s)) << printed();
   const unsigned long game = display_->window("Quillmere", 20s);
   ASSERT_TRUE(game);
-  EXPECT_TRUE(looks(game, "game", {}, 0s));
+  snapshot(game, "game");
   EXPECT_EQ(browser_visits(), 1);
 }
 
-TEST_F(PlayerMachine, NewerLauncherTakesOverTheSignedInPlayer) {
-  const Published release = studio_->publish(
-      {.version = "1.1.0", .revision = 2, .launcher_build = 17, .launcher_bundle = true});
-  studio_->start_service();
+// The launcher process running from this executable, once there is one.
+std::optional<pid_t> running(const fs::path& executable, const fs::path& home) {
+  for (pid_t pid : processes_with("HOME=" + home.string()))
+    if (executable_of(pid) == fs::canonical(executable)) return pid;
+  return std::nullopt;
+}
 
+// A player who played yesterday's release starts today's, which ships launcher build 17 as an
+// app: the running build 16 installs it, hands the signed-in player over and closes; the new
+// launcher installs the new game and plays it without asking the player to sign in again. The
+// next plain start goes straight to the new launcher.
+TEST_F(PlayerMachine, NewerLauncherTakesOverTheSignedInPlayer) {
+  const Published yesterday = studio_->publish({.version = "1.0.0", .revision = 1});
+  studio_->start_service();
+  {
+    Watched launcher = start_launcher();
+    const unsigned long window = signed_out_window();
+    ASSERT_TRUE(window);
+    ASSERT_NO_FATAL_FAILURE(sign_in(window));
+    ASSERT_TRUE(eventually([&] { return game_installed_for(yesterday); }, 60s));
+    ASSERT_TRUE(display_->key(window, "Escape"));
+    ASSERT_TRUE(launcher.ends_within(10s));
+  }
+
+  const Published today = studio_->publish({.version = "1.1.0", .revision = 2, .launcher_build = 17,
+                                            .game_mark = "build 1.1.0", .launcher_bundle = true});
   Watched old_launcher = start_launcher();
   const unsigned long old_window = signed_out_window();
   ASSERT_TRUE(old_window);
   ASSERT_NO_FATAL_FAILURE(sign_in(old_window));
-  // Build 16 installs the release's launcher app, hands it the ticket and closes.
   ASSERT_TRUE(old_launcher.ends_within(60s)) << "the old launcher stayed";
   EXPECT_EQ(old_launcher.status(), 0);
 
-  const fs::path bundle = home_ / "Applications" / "Quillmere Launcher.app";
-  const fs::path new_executable = bundle / "Contents/MacOS/QuillmereLauncher";
-  ASSERT_TRUE(fs::is_regular_file(new_executable)) << "no launcher app installed";
+  const fs::path app = home_ / "Applications" / "Quillmere Launcher.app" / "Contents/MacOS/QuillmereLauncher";
+  ASSERT_TRUE(fs::is_regular_file(app)) << "no launcher app installed";
   std::optional<pid_t> successor;
-  ASSERT_TRUE(eventually(
-      [&] {
-        for (pid_t pid : processes_with("HOME=" + home_.string()))
-          if (executable_of(pid) == fs::canonical(new_executable)) successor = pid;
-        return successor.has_value();
-      },
-      20s))
+  ASSERT_TRUE(eventually([&] { return (successor = running(app, home_)).has_value(); }, 20s))
       << "the new launcher does not run";
   Watched new_launcher(*successor);
 
-  // The new launcher opens signed in, without the splash and without the browser.
+  // Signed in from the start: no splash, no browser.
   const unsigned long window = display_->window(launcher_title, 30s);
   ASSERT_TRUE(window);
-  ASSERT_TRUE(eventually([&] { return game_installed_for(release); }, 60s)) << "the game was not installed";
+  ASSERT_TRUE(eventually([&] { return game_installed_for(today); }, 60s)) << "the new game was not installed";
   ASSERT_TRUE(looks(window, "new-launcher-ready",
                     {ready_for("1.1.0"), name_shown(),
-                     {"launcher build", launcher_build, ready(player, "1.1.0", E2E_REFERENCE_17),
+                     {"launcher build", ready_build, ready(player, "1.1.0", E2E_REFERENCE_17),
                       {ready(player, "1.1.0", E2E_REFERENCE_16)}}}));
-  EXPECT_EQ(browser_visits(), 1) << "the player had to sign in again";
+  EXPECT_EQ(browser_visits(), 2) << "the player had to sign in again after the hand-over";
 
   ASSERT_TRUE(display_->click(window, play_x, play_y));
   ASSERT_TRUE(new_launcher.ends_within(20s)) << "the new launcher stayed after Play";
   EXPECT_TRUE(eventually([&] { return printed().find(welcome) != std::string::npos; }, 20s)) << printed();
+
+  // Build 16 started again hands over at once, before any window of its own.
+  Watched again = start_launcher();
+  ASSERT_TRUE(again.ends_within(20s)) << "build 16 did not hand over";
+  ASSERT_TRUE(eventually([&] { return running(app, home_).has_value(); }, 20s));
+  const unsigned long next = display_->window(launcher_title, 30s);
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(looks(next, "next-start",
+                    {{"launcher build", signed_out_build, signed_out(nullptr, E2E_REFERENCE_17),
+                      {signed_out(nullptr, E2E_REFERENCE_16)}}}));
 }
 
 TEST_F(PlayerMachine, WorldGoingOfflineDuringSignInIsShown) {
