@@ -68,4 +68,14 @@ TEST(ServiceStartup, RefusesBadCommandLines) {
   EXPECT_NE(bad_cert.output.find("cannot be used"), std::string::npos);
 }
 
+TEST(ServiceStartup, RefusesAPortAnotherServiceHolds) {
+  DataFolder data;
+  Service first(data.root);
+  // Bounded, so that a second service that does start ends all the same.
+  Finished second = run_program("/usr/bin/timeout", {"10", QUILLMERE_SERVICE_BIN, "--port", std::to_string(first.port()),
+                                                     "--data", data.root.string()});
+  EXPECT_EQ(second.status, 1) << second.output;
+  EXPECT_NE(second.output.find("cannot listen"), std::string::npos) << second.output;
+}
+
 }  // namespace
