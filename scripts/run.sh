@@ -49,7 +49,8 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 if ((!listening)); then
-  echo "run: the development service did not start on port $port; see $log" >&2
+  echo "run: the development service did not start on port $port: $(tail -n 1 "$log" 2>/dev/null)" >&2
+  echo "     (its log: $log)" >&2
   exit 1
 fi
 
