@@ -5,46 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/gfx/gfx.hpp"
 #include "platform/os/process.hpp"
+#include "support/virtual_display.hpp"
 
 namespace {
 
 constexpr const char* TITLE = "Quillmere window test";
-
-// An Xvfb server on a free display number, stopped with the test.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    for (int n = 90 + getpid() % 50; n < 200 && !pid_; ++n) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
-      pid_ = os::start("Xvfb", {":" + std::to_string(n), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-      for (int wait = 0; pid_ && wait < 100 && !std::filesystem::exists(socket); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (pid_ && std::filesystem::exists(socket)) name_ = ":" + std::to_string(n);
-    }
-  }
-  ~VirtualDisplay() {
-    if (pid_) {
-      kill(*pid_, SIGTERM);
-      os::wait_exit(*pid_);
-    }
-  }
-  const std::string& name() const { return name_; }
-
- private:
-  std::optional<pid_t> pid_;
-  std::string name_;
-};
 
 // What the X server says about our window, e.g. "Geometry: 640x400".
 std::string window_geometry() {
@@ -61,7 +33,7 @@ std::string window_geometry() {
 }  // namespace
 
 TEST(GfxWindow, RealWindowTakesAClickAndAKeyInTheirFrame) {
-  VirtualDisplay display;
+  test_support::VirtualDisplay display(90);
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   setenv("DISPLAY", display.name().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);

@@ -20,6 +20,8 @@
 
 #include "platform/os/process.hpp"
 #include "platform/settings.hpp"
+#include "support/virtual_display.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -37,58 +39,11 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
   return condition();
 }
 
-// An Xvfb server on a free display number, stopped with the test.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    for (int n = 150 + getpid() % 50; n < 260 && name_.empty(); ++n) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      pid_ = os::start("Xvfb", {":" + std::to_string(n), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-      if (pid_ && eventually([&] { return fs::exists(socket); }, 10s)) name_ = ":" + std::to_string(n);
-    }
-  }
-  ~VirtualDisplay() {
-    if (pid_) {
-      kill(*pid_, SIGTERM);
-      os::wait_exit(*pid_);
-    }
-  }
-  const std::string& name() const { return name_; }
-
- private:
-  std::optional<pid_t> pid_;
-  std::string name_;
-};
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillmere-shell-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Whether something listens on 127.0.0.1:port, from the kernel's table, without connecting.
 bool listening(unsigned port) {
   char local[32];
   std::snprintf(local, sizeof local, "0100007F:%04X", port);
-  std::istringstream table(read_file("/proc/net/tcp"));
+  std::istringstream table(read_text("/proc/net/tcp"));
   std::string line;
   while (std::getline(table, line)) {
     std::istringstream fields(line);
@@ -150,7 +105,7 @@ unsigned port_of(const std::string& url) {
 }
 
 TEST(LauncherWindow, LogInOpensTheBrowserEscapeCancelsAndEscapeCloses) {
-  VirtualDisplay display;
+  test_support::VirtualDisplay display(150);
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   TempDir home;
   const fs::path recorded = home.path() / "browser-url";
@@ -184,9 +139,9 @@ TEST(LauncherWindow, LogInOpensTheBrowserEscapeCancelsAndEscapeCloses) {
   // "Log in to Quillmere" spans x 56..344, y 298..348 of the 1000 x 600 window.
   ASSERT_TRUE(xdotool({"search", "--name", std::string("^") + title + "$", "windowfocus", "--sync", "%1",
                        "mousemove", "--window", "%1", "200", "323", "click", "1"}));
-  ASSERT_TRUE(eventually([&] { return fs::exists(recorded) && !read_file(recorded).empty(); }, 10s))
+  ASSERT_TRUE(eventually([&] { return fs::exists(recorded) && !read_text(recorded).empty(); }, 10s))
       << "the browser command was not run";
-  const std::string url = read_file(recorded);
+  const std::string url = read_text(recorded);
   EXPECT_EQ(url.rfind(build_settings().signin_origin + "/login?", 0), 0u) << url;
   EXPECT_NE(url.find("state="), std::string::npos) << url;
   EXPECT_NE(url.find("code_challenge="), std::string::npos) << url;

@@ -18,27 +18,12 @@
 
 #include "platform/gfx/image.hpp"
 #include "platform/os/process.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillmere-shots-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Runs the launcher in `folder` and waits up to 30 s for it to end; its exit status.
 std::optional<int> run_launcher(const fs::path& folder, const std::vector<std::string>& args) {
