@@ -1,6 +1,5 @@
 #include "bundles.hpp"
 
-#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -75,21 +74,6 @@ void write_info_plist(const fs::path& bundle, const std::map<std::string, std::s
 std::vector<std::uint8_t> read_bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-Snapshot snapshot(const fs::path& folder) {
-  Snapshot out;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-    struct stat st {};
-    ::lstat(it->path().c_str(), &st);
-    std::string entry = std::to_string(st.st_mode) + " ";
-    if (S_ISLNK(st.st_mode))
-      entry += fs::read_symlink(it->path()).string();
-    else if (S_ISREG(st.st_mode))
-      entry += read_text(it->path());
-    out[fs::relative(it->path(), folder).string()] = entry;
-  }
-  return out;
 }
 
 std::vector<std::string> stages_in(const fs::path& folder) {

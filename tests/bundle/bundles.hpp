@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/settings.hpp"
+#include "support/folder_snapshot.hpp"
 #include "temp_dir.hpp"
 
 namespace bundle_test {
@@ -38,9 +39,8 @@ void write_info_plist(const fs::path& bundle, const std::map<std::string, std::s
 
 std::vector<std::uint8_t> read_bytes(const fs::path& file);
 
-// Every entry below a folder: kind, mode and content or link target, by relative path.
-using Snapshot = std::map<std::string, std::string>;
-Snapshot snapshot(const fs::path& folder);
+using test_support::Snapshot;
+using test_support::snapshot;
 
 // The names in a folder that start with ".quillmere-update-".
 std::vector<std::string> stages_in(const fs::path& folder);

@@ -1,7 +1,6 @@
 #include "upgrade_fixture.hpp"
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
@@ -135,23 +134,6 @@ Result<void> upgrade(const World& world, const ArtifactServer& server, const upd
   if (!client) return fail(client.error());
   auto [events, progress] = channel::make<updates::Event>();
   return updates::macos::upgrade(release, *client, player, events, settings, world.host);
-}
-
-std::map<std::string, std::string> snapshot(const fs::path& folder) {
-  std::map<std::string, std::string> out;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    struct stat st {};
-    ::lstat(it->path().c_str(), &st);
-    std::string entry = std::to_string(st.st_mode) + " ";
-    if (S_ISLNK(st.st_mode))
-      entry += fs::read_symlink(it->path()).string();
-    else if (S_ISREG(st.st_mode))
-      entry += read_text(it->path());
-    out[fs::relative(it->path(), folder).string()] = entry;
-  }
-  return out;
 }
 
 }  // namespace upgrade_test

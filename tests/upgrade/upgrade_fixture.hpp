@@ -14,6 +14,7 @@
 #include "platform/net/http.hpp"
 #include "platform/settings.hpp"
 #include "quillmere/wire/wire.hpp"
+#include "support/folder_snapshot.hpp"
 #include "temp_dir.hpp"
 #include "updates/job.hpp"
 #include "updates/macos/upgrade.hpp"
@@ -90,7 +91,6 @@ struct World {
 // Runs the upgrade against the server.
 Result<void> upgrade(const World& world, const ArtifactServer& server, const updates::Release& release);
 
-// Every entry below a folder: kind, mode and content, by relative path.
-std::map<std::string, std::string> snapshot(const fs::path& folder);
+using test_support::snapshot;
 
 }  // namespace upgrade_test
