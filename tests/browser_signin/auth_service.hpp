@@ -1,19 +1,16 @@
 #pragma once
 // A loopback HTTPS stand-in for the service's ticket calls (development certificate): answers
 // set by the test, and a record of what the launcher sent.
-#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <httplib.h>
 
 #include "dev_paths.hpp"
 #include "platform/net/http.hpp"
 #include "platform/settings.hpp"
+#include "support/loopback_https.hpp"
 
 namespace signin_test {
 
@@ -54,7 +51,7 @@ struct Seen {
 
 class AuthService {
  public:
-  AuthService() : server_(dev::server_pem, dev::server_key) {
+  AuthService() {
     auto handle = [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard lock(mutex_);
       seen_.push_back({request.method, request.path, request.body, request.get_header_value("Content-Type"),
@@ -63,16 +60,11 @@ class AuthService {
       for (auto& [k, v] : answer_.headers) response.set_header(k, v);
       response.set_content(answer_.body, "application/json");
     };
-    server_.Post(".*", handle);
-    server_.Get(".*", handle);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.routes().Post(".*", handle);
+    server_.routes().Get(".*", handle);
+    server_.start();
   }
-  ~AuthService() {
-    server_.stop();
-    thread_.join();
-  }
+  ~AuthService() { server_.stop(); }
 
   void answer(Answer answer) {
     std::lock_guard lock(mutex_);
@@ -82,12 +74,10 @@ class AuthService {
     std::lock_guard lock(mutex_);
     return seen_;
   }
-  Settings settings() const { return settings_for(port_); }
+  Settings settings() const { return settings_for(server_.port()); }
 
  private:
-  httplib::SSLServer server_;
-  int port_ = 0;
-  std::thread thread_;
+  test_support::LoopbackHttps server_;
   std::mutex mutex_;
   Answer answer_;
   std::vector<Seen> seen_;

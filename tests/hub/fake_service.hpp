@@ -8,11 +8,10 @@
 #include <string>
 #include <thread>
 
-#include <httplib.h>
-
 #include "dev_paths.hpp"
-#include "text_file.hpp"
 #include "platform/settings.hpp"
+#include "support/loopback_https.hpp"
+#include "text_file.hpp"
 
 namespace hub_test {
 
@@ -32,9 +31,9 @@ inline Settings settings_for(int port) {
 
 class FakeService {
  public:
-  FakeService() : server_(dev::server_pem, dev::server_key) {
+  FakeService() {
     for (const char* path : {"/status", "/news"}) {
-      server_.Get(path, [this, path](const httplib::Request&, httplib::Response& response) {
+      server_.routes().Get(path, [this, path](const httplib::Request&, httplib::Response& response) {
         Answer answer;
         {
           std::lock_guard lock(mutex_);
@@ -47,14 +46,9 @@ class FakeService {
         response.set_content(answer.body, "application/json");
       });
     }
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.start();
   }
-  ~FakeService() {
-    server_.stop();
-    thread_.join();
-  }
+  ~FakeService() { server_.stop(); }
 
   void answer(const std::string& path, Answer answer) {
     std::lock_guard lock(mutex_);
@@ -68,12 +62,10 @@ class FakeService {
     std::lock_guard lock(mutex_);
     return by_path_[path];
   }
-  Settings settings() const { return settings_for(port_); }
+  Settings settings() const { return settings_for(server_.port()); }
 
  private:
-  httplib::SSLServer server_;
-  int port_ = 0;
-  std::thread thread_;
+  test_support::LoopbackHttps server_;
   std::mutex mutex_;
   std::map<std::string, Answer> answers_;
   std::map<std::string, int> by_path_;

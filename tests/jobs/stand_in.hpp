@@ -5,12 +5,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
-#include <httplib.h>
+#include "support/loopback_https.hpp"
 
 namespace jobs_test {
 
@@ -21,7 +19,7 @@ class StandIn {
   StandIn(const StandIn&) = delete;
   StandIn& operator=(const StandIn&) = delete;
 
-  std::string origin() const { return "https://127.0.0.1:" + std::to_string(port_); }
+  std::string origin() const { return server_.origin(); }
   int requests() const { return requests_; }
 
   // The manifest request waits until release() once hold() was called.
@@ -35,9 +33,7 @@ class StandIn {
 
   std::string manifest_;
   std::filesystem::path data_;
-  std::unique_ptr<httplib::SSLServer> server_;
-  std::thread thread_;
-  int port_ = 0;
+  test_support::LoopbackHttps server_;
   std::atomic<int> requests_{0};
   std::atomic<bool> waiting_{false};
   std::mutex mutex_;

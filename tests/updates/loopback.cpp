@@ -115,22 +115,6 @@ Credentials make_server_cert(const Credentials& issuer, const std::string& san) 
 Credentials dev_ca() { return read_pem(dev::ca_pem, (std::string(dev::keys_dir) + "/ca.key").c_str()); }
 Credentials dev_server() { return read_pem(dev::server_pem, dev::server_key); }
 
-HttpsServer::HttpsServer(const Credentials& server)
-    : server_(std::make_unique<httplib::SSLServer>(server.cert.get(), server.key.get())) {
-  check(server_->is_valid(), "SSLServer");
-}
-
-void HttpsServer::start() {
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  check(port_ > 0, "bind");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-}
-
-HttpsServer::~HttpsServer() {
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
-}
-
 std::string TlsConnection::read_request() {
   std::string head;
   char c;

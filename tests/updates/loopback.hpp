@@ -6,6 +6,8 @@
 
 #include <httplib.h>
 
+#include "support/loopback_https.hpp"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -30,20 +32,11 @@ Credentials make_server_cert(const Credentials& issuer, const std::string& san);
 Credentials dev_ca();
 Credentials dev_server();
 
-// httplib's HTTPS server on 127.0.0.1 with an ephemeral port, running on its own thread.
-class HttpsServer {
+// The shared loopback HTTPS server, with these credentials.
+class HttpsServer : public test_support::LoopbackHttps {
  public:
-  explicit HttpsServer(const Credentials& server = dev_server());
-  ~HttpsServer();
-  httplib::Server& routes() { return *server_; }
-  void start();
-  int port() const { return port_; }
-  std::string origin() const { return "https://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  std::unique_ptr<httplib::SSLServer> server_;
-  std::thread thread_;
-  int port_ = 0;
+  explicit HttpsServer(const Credentials& server = dev_server())
+      : LoopbackHttps(server.cert.get(), server.key.get()) {}
 };
 
 // One accepted TLS connection of a RawTlsServer.
