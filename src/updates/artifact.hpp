@@ -11,13 +11,14 @@
 #include "platform/channel.hpp"
 #include "platform/net/http.hpp"
 #include "platform/result.hpp"
+#include "quillmere/wire/release.hpp"
 
 namespace updates {
 
 struct Event;  // job.hpp
 using Events = channel::Sender<Event>;
 
-inline constexpr std::uint64_t artifact_limit = 134'217'728;  // 128 MiB
+using quillmere::wire::artifact_limit;  // 128 MiB
 
 // HOME/Library/Application Support/Quillmere/installed/macos-arm64; "Check permissions and free
 // space." when HOME is not set.

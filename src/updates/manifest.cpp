@@ -2,8 +2,6 @@
 
 #include <fstream>
 
-#include "platform/crypto.hpp"
-#include "platform/json.hpp"
 #include "texts.hpp"
 #include "updates/client.hpp"
 
@@ -11,74 +9,26 @@ namespace updates {
 
 namespace {
 
-Result<Artifact> read_artifact(const json::Value& value) {
-  auto sha256 = json::string_field(value, "sha256");
-  auto size = json::u64_field(value, "size");
-  if (!sha256 || !size) return fail(json::invalid);
-  return Artifact{*sha256, *size};
+Artifact artifact_of(const quillmere::wire::ArtifactRecord& record) { return {record.sha256, record.size}; }
+
+std::optional<Artifact> artifact_of(const std::optional<quillmere::wire::ArtifactRecord>& record) {
+  if (!record) return std::nullopt;
+  return artifact_of(*record);
 }
 
-Result<Artifact> artifact_field(const json::Value& object, const char* key) {
-  auto value = json::field(object, key);
-  if (!value) return fail(value.error());
-  return read_artifact(**value);
-}
-
-// Absent or null is none; any other value must be a whole record.
-Result<std::optional<Artifact>> optional_artifact(const json::Value& object, const char* key) {
-  const json::Value* value = json::optional_field(object, key);
-  if (!value) return std::optional<Artifact>{};
-  auto artifact = read_artifact(*value);
-  if (!artifact) return fail(artifact.error());
-  return std::optional<Artifact>{*artifact};
-}
-
-Result<std::optional<MacGame>> optional_mac_game(const json::Value& object) {
-  const json::Value* value = json::optional_field(object, "mac_game");
-  if (!value) return std::optional<MacGame>{};
-  auto bundle = artifact_field(*value, "bundle");
-  auto executable = artifact_field(*value, "executable");
-  if (!bundle || !executable) return fail(json::invalid);
-  return std::optional<MacGame>{MacGame{*bundle, *executable}};
-}
-
-Result<Release> read_release(std::string_view text) {
-  auto doc = json::parse(text);
-  if (!doc) return fail(doc.error());
-  Release r;
-  auto version = json::string_field(*doc, "version");
-  auto platform = json::string_field(*doc, "platform");
-  auto revision = json::u64_field(*doc, "revision");
-  auto launcher_build = json::u64_field(*doc, "launcher_build");
-  auto game = artifact_field(*doc, "game");
-  auto launcher = artifact_field(*doc, "launcher");
-  auto mac_bundle = optional_artifact(*doc, "mac_bundle");
-  auto mac_executable = optional_artifact(*doc, "mac_executable");
-  auto mac_game = optional_mac_game(*doc);
-  if (!version || !platform || !revision || !launcher_build || !game || !launcher || !mac_bundle || !mac_executable ||
-      !mac_game)
-    return fail(json::invalid);
-  return Release{*version, *platform, *revision, *launcher_build, *game, *launcher, *mac_bundle, *mac_executable,
-                 *mac_game};
-}
-
-bool hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool well_formed(const Artifact& a) {
-  if (a.sha256.size() != 64) return false;
-  for (char c : a.sha256)
-    if (!hex_digit(c)) return false;
-  return a.size >= 1 && a.size <= artifact_limit;
-}
-
-bool well_formed(const std::optional<Artifact>& a) { return !a || well_formed(*a); }
-
-bool acceptable(const Release& r) {
-  if (r.platform != platform_tag || r.revision == 0 || r.launcher_build == 0) return false;
-  if (!well_formed(r.game) || !well_formed(r.launcher) || !well_formed(r.mac_bundle) ||
-      !well_formed(r.mac_executable))
-    return false;
-  return !r.mac_game || (well_formed(r.mac_game->bundle) && well_formed(r.mac_game->executable));
+// The launcher's own records (they carry the download and install steps) of a verified release.
+Release release_of(const quillmere::wire::ReleaseRecord& r) {
+  std::optional<MacGame> mac_game;
+  if (r.mac_game) mac_game = MacGame{artifact_of(r.mac_game->bundle), artifact_of(r.mac_game->executable)};
+  return Release{.version = r.version,
+                 .platform = r.platform,
+                 .revision = r.revision,
+                 .launcher_build = r.launcher_build,
+                 .game = artifact_of(r.game),
+                 .launcher = artifact_of(r.launcher),
+                 .mac_bundle = artifact_of(r.mac_bundle),
+                 .mac_executable = artifact_of(r.mac_executable),
+                 .mac_game = mac_game};
 }
 
 // The file's bytes, or nothing when it cannot be read or holds more than `cap` bytes (a file
@@ -97,30 +47,10 @@ std::optional<std::string> read_capped(const std::filesystem::path& file, std::s
 
 }  // namespace
 
-Result<Envelope> Envelope::parse(std::string_view bytes) {
-  auto doc = json::parse(bytes);
-  if (!doc) return fail(doc.error());
-  auto payload = json::string_field(*doc, "payload");
-  auto signature = json::field(*doc, "signature");
-  if (!payload || !signature || !(*signature)->is_array()) return fail(json::invalid);
-  Envelope envelope{*payload, {}};
-  envelope.signature.reserve((*signature)->size());
-  for (const auto& element : **signature) {
-    auto byte = json::as_u64(element);
-    if (!byte || *byte > 255) return fail(json::invalid);
-    envelope.signature.push_back(static_cast<std::uint8_t>(*byte));
-  }
-  return envelope;
-}
-
 Result<Release> verify(std::string_view bytes, const Settings& settings) {
-  auto envelope = Envelope::parse(bytes);
-  if (!envelope) return fail(texts::verification_failed);
-  if (!crypto::ed25519_verify(settings.release_key, crypto::bytes_of(envelope->payload), envelope->signature))
-    return fail(texts::verification_failed);
-  auto release = read_release(envelope->payload);
-  if (!release || !acceptable(*release)) return fail(texts::verification_failed);
-  return release;
+  auto record = quillmere::wire::open_manifest(bytes, settings.release_key, quillmere::wire::DigestCase::Any);
+  if (!record) return fail(texts::verification_failed);
+  return release_of(*record);
 }
 
 std::optional<Release> latest(const std::filesystem::path& directory, const Settings& settings) {

@@ -11,12 +11,13 @@
 #include "platform/net/http.hpp"
 #include "platform/result.hpp"
 #include "platform/settings.hpp"
+#include "quillmere/wire/release.hpp"
 #include "updates/artifact.hpp"
 
 namespace updates {
 
-inline constexpr const char* platform_tag = "macos-arm64";
-inline constexpr std::size_t manifest_limit = 8'192;
+using quillmere::wire::manifest_limit;
+using quillmere::wire::platform_tag;
 
 struct MacGame {
   Artifact bundle;
@@ -38,12 +39,7 @@ struct Release {
 };
 
 // The manifest document: the release record as JSON text and its Ed25519 signature.
-struct Envelope {
-  std::string payload;
-  std::vector<std::uint8_t> signature;
-
-  static Result<Envelope> parse(std::string_view bytes);
-};
+using Envelope = quillmere::wire::Envelope;
 
 // The release in the bytes when the envelope is well formed, signed with `release_key` over the
 // payload as sent, and every rule of an accepted release holds. "Release verification failed."

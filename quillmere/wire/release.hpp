@@ -1,0 +1,68 @@
+#pragma once
+// The signed release manifest between the game service and the launcher: an envelope whose
+// `payload` string holds the release record as JSON, with the Ed25519 signature over the
+// payload's bytes. The service writes it and checks its own; the launcher verifies what it
+// fetches. Both read it here, so both hold a manifest to the same rules.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.hpp"
+
+namespace quillmere::wire {
+
+inline constexpr const char* platform_tag = "macos-arm64";
+inline constexpr std::size_t manifest_limit = 8'192;
+inline constexpr std::uint64_t artifact_limit = 134'217'728;  // 128 MiB
+
+// One file of a release, named by its digest.
+struct ArtifactRecord {
+  std::string sha256;  // 64 hex digits as the manifest wrote them
+  std::uint64_t size = 0;
+  bool operator==(const ArtifactRecord&) const = default;
+};
+
+struct MacGameRecord {
+  ArtifactRecord bundle;      // zip holding Quillmere.app
+  ArtifactRecord executable;  // its Contents/MacOS/quillmere
+  bool operator==(const MacGameRecord&) const = default;
+};
+
+struct ReleaseRecord {
+  std::string version;
+  std::string platform = platform_tag;
+  std::uint64_t revision = 0;
+  std::uint64_t launcher_build = 0;
+  ArtifactRecord game;
+  ArtifactRecord launcher;
+  std::optional<ArtifactRecord> mac_bundle;
+  std::optional<ArtifactRecord> mac_executable;
+  std::optional<MacGameRecord> mac_game;
+  bool operator==(const ReleaseRecord&) const = default;
+};
+
+// The manifest document: the release record as JSON text and its signature bytes.
+struct Envelope {
+  std::string payload;
+  std::vector<std::uint8_t> signature;
+
+  static Result<Envelope> parse(std::string_view bytes);
+};
+
+// The digest letters a reader takes. Upper-case hex is a valid manifest for the launcher (its
+// downloads then never match); the service names its stored files in lower case only.
+enum class DigestCase { Any, Lower };
+
+// The release in a manifest whose envelope is well formed, whose signature verifies under `key`
+// over the payload as sent, and whose record keeps every rule: the platform tag, non-zero
+// revision and launcher build, and every artifact present a 64-digit digest of 1 to
+// 134,217,728 bytes. Otherwise a text naming the first problem found (for the service's log;
+// the launcher shows its own).
+Result<ReleaseRecord> open_manifest(std::string_view bytes, const std::array<std::uint8_t, 32>& key,
+                                    DigestCase digits);
+
+}  // namespace quillmere::wire
