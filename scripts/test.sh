@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite on a fresh machine: dependencies, build, every test label, then the unit
-# tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and each fuzz target briefly.
+# and loopback-service tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and each
+# fuzz target briefly.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -17,7 +18,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build/dev -L e2e --outp
 
 cmake --preset asan >/dev/null
 cmake --build build/asan -j "$jobs"
-SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan -L unit -j "$jobs" --output-on-failure
+SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan -L 'unit|net' -j "$jobs" --output-on-failure
 
 # Each libFuzzer target for a few seconds on its committed seeds (clang; see fuzz/run.sh).
 cmake --preset fuzz >/dev/null

@@ -149,7 +149,7 @@ class CrashTest : public ::testing::Test {
 
   // Runs the job to its end in `home` against the release in `data`.
   static std::string update(const fs::path& home, const Server& server) {
-    return run_counting_steps({CRASH_JOB, server.origin()}, environment(home, false), 0).output;
+    return run_untraced({CRASH_JOB, server.origin()}, environment(home, false)).output;
   }
 
   // A HOME that has taken release 1 (game v1), plus whatever `extra` adds.

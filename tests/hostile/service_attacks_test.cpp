@@ -1,5 +1,6 @@
 // A hostile update and game service on loopback: every attack ends each operation that meets it
-// with the operation's own text, within its time limit, and leaves nothing installed.
+// (manifest fetch, artifact download, hub status and news, ticket exchange) with the operation's
+// own text and within its time limit. What whole jobs leave behind is job_attacks_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,7 +14,6 @@
 #include "hub/service.hpp"
 #include "job_home.hpp"
 #include "platform/channel.hpp"
-#include "signing.hpp"  // tests/updates: manifests signed with the development key
 #include "texts.hpp"
 #include "updates/artifact.hpp"
 #include "updates/job.hpp"
@@ -71,7 +71,8 @@ struct Expected {
   }
 };
 
-std::string endless_json() { return std::string("[") + std::string(65'536, '[') ; }
+// Never a whole JSON value, however much of it is read.
+const std::string endless_block(65'536, '[');
 
 struct Attack {
   const char* name;
@@ -103,7 +104,7 @@ TEST(ServiceAttacks, EveryOperationEndsWithItsTextInTime) {
       {"endless body",
        [](Peer& p) {
          p.send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-         while (p.send(endless_json())) {
+         while (p.send(endless_block)) {
          }
        },
        oversized, 5s},

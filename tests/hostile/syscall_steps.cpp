@@ -94,27 +94,54 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return out;
 }
 
-}  // namespace
-
-StepRun run_counting_steps(const std::vector<std::string>& argv_in, const std::vector<std::string>& env_in,
-                           int kill_before) {
+// Starts the program with its standard output in an unlinked temporary file; with `traced`, it
+// stops at its exec under our ptrace.
+pid_t spawn(const std::vector<std::string>& argv_in, const std::vector<std::string>& env_in, bool traced, int& out) {
   // Everything the child needs is made before fork: afterwards it only makes system calls.
   std::vector<std::string> argv_text = argv_in, env_text = env_in;
   std::vector<char*> argv = pointers(argv_text), envp = pointers(env_text);
   char out_name[] = "/tmp/quillmere-steps-XXXXXX";
-  int out = ::mkstemp(out_name);
+  out = ::mkstemp(out_name);
   if (out < 0) throw std::runtime_error("mkstemp");
   ::unlink(out_name);
-
   pid_t child = ::fork();
   if (child == 0) {
     ::dup2(out, STDOUT_FILENO);
-    ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    if (traced) ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   if (child < 0) throw std::runtime_error("fork");
+  return child;
+}
 
+std::string output_of(int out) {
+  std::string text;
+  ::lseek(out, 0, SEEK_SET);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(out);
+  return text;
+}
+
+}  // namespace
+
+StepRun run_untraced(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  int out = -1;
+  pid_t child = spawn(argv, env, false, out);
+  StepRun run;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+  run.output = output_of(out);
+  return run;
+}
+
+StepRun run_counting_steps(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                           int kill_before) {
+  int out = -1;
+  pid_t child = spawn(argv, env, true, out);
   StepRun run;
   int status = 0;
   ::waitpid(child, &status, 0);  // stopped at its exec
@@ -157,10 +184,7 @@ StepRun run_counting_steps(const std::vector<std::string>& argv_in, const std::v
     ::ptrace(PTRACE_SYSCALL, tid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
   }
 
-  ::lseek(out, 0, SEEK_SET);
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(out, buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<std::size_t>(n));
-  ::close(out);
+  run.output = output_of(out);
   return run;
 }
 

@@ -15,8 +15,12 @@ struct StepRun {
   std::string output;    // its standard output
 };
 
-// Runs `argv` with `env` as its whole environment. kill_before = 0 never kills.
+// Runs `argv` with `env` as its whole environment. kill_before = 0 never kills. A traced program
+// cannot use ptrace itself (LeakSanitizer does, at exit).
 StepRun run_counting_steps(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                            int kill_before);
+
+// The same program run to its end without tracing: its exit status and standard output.
+StepRun run_untraced(const std::vector<std::string>& argv, const std::vector<std::string>& env);
 
 }  // namespace hostile
