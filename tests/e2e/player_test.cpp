@@ -152,6 +152,7 @@ TEST_F(PlayerMachine, WorldGoingOfflineDuringSignInIsShown) {
 
   // The player has sent the form; the service goes down before the browser is back.
   ASSERT_NO_FATAL_FAILURE(begin_held_sign_in(window));
+  snapshot(window, "signing-in");
   studio_->stop_service();
   ASSERT_NO_FATAL_FAILURE(release_held_sign_in());
   EXPECT_NE(browser_page().find(texts::page_signin_failed), std::string::npos) << browser_page();
