@@ -3,26 +3,13 @@
 #include <optional>
 
 #include "appearance/appearance.hpp"
+#include "platform/decimal.hpp"
 
 namespace appearance {
 
 namespace {
 
 constexpr std::string_view PREFIX = "appearance=";
-
-// An optional single "+", then one or more ASCII digits, fitting 64 bits.
-std::optional<std::uint64_t> unsigned_number(std::string_view piece) {
-  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-  if (piece.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : piece) {
-    if (c < '0' || c > '9') return std::nullopt;
-    auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
 
 // The text after the prefix of the last appearance line, if any.
 std::optional<std::string_view> appearance_value(std::string_view text) {
@@ -50,7 +37,7 @@ Appearance parse(std::string_view settings_text) {
   std::string_view rest = *value;
   for (std::size_t field = 0; field < LIMITS.size(); ++field) {
     std::size_t comma = rest.find(',');
-    std::optional<std::uint64_t> number = unsigned_number(rest.substr(0, comma));
+    std::optional<std::uint64_t> number = decimal::parse_u64(rest.substr(0, comma));
     if (number && *number < LIMITS[field]) *fields[field] = static_cast<std::size_t>(*number);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);

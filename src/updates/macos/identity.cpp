@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/decimal.hpp"
 #include "updates/macos/paths.hpp"
 #include "updates/macos/tools.hpp"
 
@@ -13,21 +14,6 @@ namespace fs = std::filesystem;
 bool regular_file(const fs::path& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
-}
-
-// Digits only, an optional leading "+", within 64 bits.
-std::optional<std::uint64_t> build_number(const std::string& text) {
-  std::string_view digits = text;
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
 }
 
 }  // namespace
@@ -43,7 +29,7 @@ std::optional<std::uint64_t> version(const fs::path& bundle, const Settings& set
   if (executable != "KestrineLauncher" && executable != "QuillmereLauncher") return std::nullopt;
   auto number = plist(bundle, "CFBundleVersion");
   if (!number) return std::nullopt;
-  return build_number(*number);
+  return decimal::parse_u64(*number);
 }
 
 bool valid(const fs::path& bundle, std::uint64_t build, const Settings& settings) {
