@@ -12,7 +12,8 @@ cd "$here"
 build="${1:-$here/build/bench}"
 
 scripts/deps.sh >/dev/null
-cmake --preset bench -B "$build" >/dev/null
+# The bench build's development service gets a port of its own, clear of scripts/run.sh's.
+cmake --preset bench -B "$build" -DQUILLMERE_DEV_PORT=47830 >/dev/null
 cmake --build "$build" -j "$(nproc)" --target bench_report >/dev/null
 
 # The launcher runs in a real window on a virtual X display, as on a desktop (SDL's offscreen

@@ -88,13 +88,13 @@ ProbeLog read_probe(const fs::path& file) {
   return log;
 }
 
-std::optional<Startup> measure_startup(const fs::path& work, int runs) {
+std::optional<Startup> measure_startup(const fs::path& work, int runs, bool offscreen) {
   Startup startup;
   std::vector<double> opening_ms;
   const fs::path home = work / "home-startup";
   fs::create_directories(home);
   for (int i = 0; i < runs; ++i) {
-    const fs::path folder = work / ("startup-" + std::to_string(i));
+    const fs::path folder = work / ((offscreen ? "startup-offscreen-" : "startup-") + std::to_string(i));
     fs::create_directories(folder);
     const fs::path probe = folder / "probe.txt";
     const std::int64_t exec_at = monotonic_ns();
@@ -102,6 +102,7 @@ std::optional<Startup> measure_startup(const fs::path& work, int runs) {
     launch.program = QUILLMERE_LAUNCHER_BIN;
     launch.args = {"--preview"};
     launch.env = probed_environment(home, probe);
+    if (offscreen) launch.env["SDL_VIDEODRIVER"] = "offscreen";
     launch.cwd = folder;
     launch.output = folder / "output.txt";
     const int status = run(launch);

@@ -38,7 +38,8 @@ struct Startup {
   double median_ms = 0;
   double opening_median_ms = 0;  // of which opening the window and its GL context
 };
-std::optional<Startup> measure_startup(const std::filesystem::path& work, int runs);
+// `offscreen`: on SDL's offscreen driver even when there is a display.
+std::optional<Startup> measure_startup(const std::filesystem::path& work, int runs, bool offscreen);
 
 // A "--resume" launcher taking a ticket through a whole update of the release: the game zip's
 // download, check and install, then the ready state.

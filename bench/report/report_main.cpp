@@ -67,6 +67,14 @@ std::string format(const char* pattern, double a, double b = 0, double c = 0) {
   return text;
 }
 
+// The figures mean little on a busy machine; the report says how busy it was.
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  double one = 0;
+  in >> one;
+  return format("%.1f", one);
+}
+
 std::string cpu_model() {
   std::ifstream in("/proc/cpuinfo");
   for (std::string line; std::getline(in, line);)
@@ -75,17 +83,20 @@ std::string cpu_model() {
 }
 
 void report_person(const fs::path& work) {
-  const auto report = benchmark_json(QUILLMERE_MODEL_BENCH, {"--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"},
+  const auto report = benchmark_json(QUILLMERE_MODEL_BENCH, {"--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true"},
                                      work, "model");
   std::printf("\nFigure build (person, every portrait frame)\n");
   for (const char* look : {"default_look", "heaviest_look"}) {
-    const auto* b = entry(report, look, "median");
-    if (!b) {
+    const auto* median = entry(report, look, "median");
+    const auto* fastest = entry(report, look, "min");
+    if (!median) {
       row(look, "failed (see model.txt)", "< 0.25 ms", false);
       continue;
     }
-    const double ms = number(b, "cpu_time") / 1000.0;  // reported in microseconds
-    row(look, format("%.3f ms, %.0f vertices", ms, number(b, "vertices")), "< 0.25 ms", ms < 0.25);
+    const double ms = number(median, "cpu_time") / 1000.0;  // reported in microseconds
+    const double best = fastest ? number(fastest, "cpu_time") / 1000.0 : ms;
+    row(look, format("%.3f ms median, %.3f fastest, %.0f vertices", ms, best, number(median, "vertices")),
+        "< 0.25 ms", ms < 0.25);
   }
 }
 
@@ -120,6 +131,21 @@ void report_download(const fs::path& work) {
       "<= artifact + 64 MiB", peak - artifact_mib <= 64.0);
 }
 
+void report_startup(const fs::path& work, bool offscreen) {
+  const char* what = offscreen ? "exec to first frame, --preview, offscreen" : "exec to first drawn frame, --preview";
+  const auto startup = bench::measure_startup(work, 7, offscreen);
+  if (!startup) {
+    row(what, "failed", "< 150 ms", false);
+    return;
+  }
+  std::string runs;
+  for (double ms : startup->runs_ms) runs += format(" %.0f", ms);
+  row(what, format("%.0f ms median", startup->median_ms), "< 150 ms", startup->median_ms < 150.0);
+  std::printf("  %-44s %s\n", "  each run (ms)", runs.c_str());
+  row("  of which opening the window and GL context", format("%.0f ms median", startup->opening_median_ms), "",
+      std::nullopt);
+}
+
 void report_launcher(const fs::path& work) {
   std::printf("\nThe launcher itself (%s, Mesa llvmpipe; frame probe preloaded)\n",
               std::getenv("DISPLAY") ? "a real window on the X display" : "SDL offscreen, no display");
@@ -134,17 +160,8 @@ void report_launcher(const fs::path& work) {
     return;
   }
 
-  if (const auto startup = bench::measure_startup(work, 7)) {
-    std::string runs;
-    for (double ms : startup->runs_ms) runs += format(" %.0f", ms);
-    row("exec to first drawn frame, --preview", format("%.0f ms median", startup->median_ms), "< 150 ms",
-        startup->median_ms < 150.0);
-    std::printf("  %-44s %s\n", "  each run (ms)", runs.c_str());
-    row("  of which the window and GL context opening", format("%.0f ms median", startup->opening_median_ms), "",
-        std::nullopt);
-  } else {
-    row("exec to first drawn frame, --preview", "failed", "< 150 ms", false);
-  }
+  report_startup(work, false);
+  if (std::getenv("DISPLAY")) report_startup(work, true);
 
   const auto ticket = bench::ticket_line("benchwizard");
   if (!ticket) {
@@ -181,7 +198,8 @@ void report_launcher(const fs::path& work) {
 int main() {
   const fs::path work = fs::temp_directory_path() / ("quillmere-bench-" + std::to_string(::getpid()));
   fs::create_directories(work);
-  std::printf("Quillmere launcher benchmarks on %s, %ld cores\n", cpu_model().c_str(), ::sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("Quillmere launcher benchmarks on %s, %ld cores, load average %s\n", cpu_model().c_str(),
+              ::sysconf(_SC_NPROCESSORS_ONLN), load_average().c_str());
   std::printf("  %-44s %-34s %-22s %s\n", "measure", "result", "target", "");
   std::fflush(stdout);
   report_person(work);
@@ -189,7 +207,8 @@ int main() {
   report_download(work);
   std::fflush(stdout);
   report_launcher(work);
-  std::printf("\nLogs and JSON reports: %s (removed unless QUILLMERE_BENCH_KEEP is set)\n", work.c_str());
+  std::printf("\nLoad average at the end: %s\n", load_average().c_str());
+  std::printf("Logs and JSON reports: %s (removed unless QUILLMERE_BENCH_KEEP is set)\n", work.c_str());
   if (!std::getenv("QUILLMERE_BENCH_KEEP")) fs::remove_all(work);
   return 0;
 }
