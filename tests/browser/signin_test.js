@@ -60,11 +60,12 @@ function startService(program, data) {
   });
 }
 
-// The launcher's loopback listener: records each callback and answers with a small page.
+// The launcher's loopback listener: records each callback and answers with a small page. Other
+// requests the browser makes on its own (the favicon) are answered but not recorded.
 function startListener() {
   const requests = [];
   const server = http.createServer((req, res) => {
-    requests.push({ url: req.url, host: req.headers.host });
+    if (req.url.startsWith('/callback')) requests.push({ url: req.url, host: req.headers.host });
     res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', Connection: 'close' });
     res.end('<!doctype html><title>Quillmere</title><p>You\'re signed in.</p>');
   });
