@@ -44,6 +44,17 @@ while (($#)); do
 done
 data="${data:-$build/service-data}"
 
+# The release ships this tree's launcher, so it must name that launcher's own build: a release
+# claiming a newer build than the binary it ships would make the launcher install and restart
+# that binary again and again.
+tree_build="$(sed -n 's/^QUILLMERE_LAUNCHER_BUILD:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null)"
+tree_build="${tree_build:-16}"
+if [ "$launcher_build" -gt "$tree_build" ]; then
+  echo "demo_release: the launcher in $build is build $tree_build; a release of launcher build $launcher_build" >&2
+  echo "              needs a launcher of that build (configure a tree with -DQUILLMERE_LAUNCHER_BUILD=$launcher_build)" >&2
+  exit 2
+fi
+
 if ((compile)); then
   cmake --build "$build" --target quillmere quillmere-release quillmere-launcher >&2
 fi
