@@ -1,4 +1,5 @@
 #include "player_fixture.hpp"
+#include "support/files.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,21 +18,13 @@
 
 namespace e2e {
 
+using support::read_all;
+using support::write_all;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_all(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // Lets the owner change everything again, so that a folder made read-only can be removed.
 void writable_again(const fs::path& root) {

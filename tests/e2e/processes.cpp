@@ -1,4 +1,5 @@
 #include "processes.hpp"
+#include "support/files.hpp"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -14,6 +15,8 @@
 
 namespace e2e {
 
+using support::read_all;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -27,13 +30,6 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }
 
 int decode(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The state letter of /proc/<pid>/stat ('Z' for a zombie), or 0 when there is no such process.
 char state_of(pid_t pid) {

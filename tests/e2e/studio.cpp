@@ -1,4 +1,5 @@
 #include "studio.hpp"
+#include "support/files.hpp"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,23 +18,13 @@
 
 namespace e2e {
 
+using support::read_all;
+using support::write_all;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_all(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
 
 // Whether anything listens on 127.0.0.1:port, from the kernel's table.
 bool listening(int port) {
