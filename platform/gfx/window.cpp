@@ -174,6 +174,9 @@ bool run(const WindowConfig& config, FrameTask task) {
     state.frame_start = time();
     state.frame_time = 0;
     bool first = true;
+    // At most one frame waits in the driver: a swap that does not throttle (SDL's offscreen
+    // driver) would otherwise let frames pile up in the software renderer's memory.
+    GLsync previous_frame = nullptr;
     while (poll(state)) {
       const double now = time();
       state.frame_time = first ? 0.0f : static_cast<float>(now - state.frame_start);
@@ -185,8 +188,14 @@ bool run(const WindowConfig& config, FrameTask task) {
       if (!task()) break;
       renderer().end_frame();
       SDL_GL_SwapWindow(state.window);
+      if (previous_frame) {
+        glClientWaitSync(previous_frame, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(previous_frame);
+      }
+      previous_frame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
       if (config.vsync) pace_frame(state.window, state.frame_start);
     }
+    if (previous_frame) glDeleteSync(previous_frame);
   }
   task = nullptr;  // what the task owns goes while its context still exists
   renderer().shutdown();
