@@ -1,5 +1,5 @@
 // Whole update jobs against a hostile service: every attack on the manifest or on a file of the
-// release ends the job with the spec's text within seconds and with nothing installed from it.
+// release ends the job with its player-facing text within seconds and with nothing installed from it.
 #include <gtest/gtest.h>
 
 #include <chrono>
