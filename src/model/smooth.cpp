@@ -74,7 +74,9 @@ void Model::lock(const Curve& curve, Vec3 width, Vec3 depth, Packed colour) {
       float cos_t = around[c].cos, sin_t = around[c].sin;
       Vec3 offset = depth * cos_t + width * sin_t;
       Vec3 normal = depth_unit * cos_t + width_unit * sin_t;
-      for (std::size_t j = 0; j < rings; ++j) out.add(spine[j] + offset * factors[j], normal);
+      Vec3 column[rings];
+      for (std::size_t j = 0; j < rings; ++j) column[j] = spine[j] + offset * factors[j];
+      out.add_run(column, rings, normal);
     }
   }
   grid_indices(mesh, base, columns, rings);

@@ -49,7 +49,8 @@ inline Bytes bytes_of(std::uint32_t packed) {
 // then placed and shaded a block at a time.
 class SmoothVertices {
  public:
-  // `unit_normals`: normalise each normal first (every smooth primitive but the lock).
+  // `unit_normals`: normalise each normal first (every smooth primitive but the lock, whose
+  // vertices come in runs through `add_run`).
   SmoothVertices(const Model& model, gfx::Mesh& mesh, Packed colour, bool unit_normals = true)
       : mesh_(mesh), place_(model), base_(unit(colour)), unit_normals_(unit_normals) {}
   SmoothVertices(const SmoothVertices&) = delete;
@@ -65,6 +66,7 @@ class SmoothVertices {
   }
 
   void add(Vec3 local, Vec3 normal) {
+    if (!unit_normals_) return add_run(&local, 1, normal);  // those get their colour on arrival
     px_[n_] = local.x;
     py_[n_] = local.y;
     pz_[n_] = local.z;
@@ -72,6 +74,21 @@ class SmoothVertices {
     ny_[n_] = normal.y;
     nz_[n_] = normal.z;
     if (++n_ == BLOCK) flush();
+  }
+
+  // A run of vertices sharing one normal, used as it is (not renormalised): shaded once for
+  // the whole run rather than once per vertex. Only for `unit_normals` false.
+  void add_run(const Vec3* locals, std::size_t count, Vec3 normal) {
+    float nx = normal.x, ny = normal.y, nz = normal.z;
+    place_.rotate.apply(nx, ny, nz);
+    const std::uint32_t colour = smooth_ramp(-0.51f * nx + 0.72f * ny + 0.47f * nz, base_);
+    for (std::size_t i = 0; i < count; ++i) {
+      px_[n_] = locals[i].x;
+      py_[n_] = locals[i].y;
+      pz_[n_] = locals[i].z;
+      colour_[n_] = colour;
+      if (++n_ == BLOCK) flush();
+    }
   }
 
  private:
@@ -84,7 +101,7 @@ class SmoothVertices {
     else if (unit_normals_)
       shade<true, false>();
     else
-      shade<false, false>();
+      place();
     const auto n = static_cast<std::size_t>(n_);
     std::size_t first = mesh_.vertices.size();
     mesh_.vertices.resize(first + n);
@@ -96,6 +113,20 @@ class SmoothVertices {
       std::memcpy(out[i].colour, &colour_[i], 4);
     }
     n_ = 0;
+  }
+
+  // Places the gathered vertices, whose colours came with them.
+  void place() {
+    const int n = n_;
+    const Rotation r = place_.rotate;
+    const Vec3 o = place_.origin;
+    for (int i = 0; i < n; ++i) {
+      float x = px_[i], y = py_[i], z = pz_[i];
+      r.apply(x, y, z);
+      px_[i] = x + o.x;
+      py_[i] = y + o.y;
+      pz_[i] = z + o.z;
+    }
   }
 
   // Places and shades the gathered vertices in one straight loop.
