@@ -253,12 +253,37 @@ struct HairFitting {
     }
     if (look.hat_style != 4)
       for (std::size_t i = 0; i < n; ++i) under_hat(ox[i], y[i], oz[i], look.hat_style);
+    if (look.hair_style != 1 && look.hair_style != 2) return soft_floor(y, ox, oy, oz, n);
     for (std::size_t i = 0; i < n; ++i) {
       if (y[i] >= -0.06f) continue;
       Vec3 r = off_the_body(ox[i], y[i], oz[i], look, layer, frame);
       ox[i] = r.x;
       oy[i] = r.y;
       oz[i] = r.z;
+    }
+  }
+
+  // off_the_body for short hair, worked out for every point and kept for those below the head.
+  void soft_floor(const float* y, float* ox, float* oy, float* oz, std::size_t n) const {
+    const FixedRotation to_body(conjugate(frame.turn)), to_head(frame.turn);
+    const Vec3 anchor = frame.anchor;
+    float fx[64], fy[64], fz[64];
+    for (std::size_t i = 0; i < n; ++i) {
+      float m = ox[i] - anchor.x, k = y[i] - anchor.y, l = oz[i] - anchor.z;
+      to_body.apply(m, k, l);
+      float rise = 0.142f - k;
+      float g = rise < 0.0f ? 0.0f : rise;  // std::max(rise, 0) exactly
+      k = k + g * g / (g + 0.026f);
+      to_head.apply(m, k, l);
+      fx[i] = anchor.x + m;
+      fy[i] = anchor.y + k;
+      fz[i] = anchor.z + l;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      bool below = !(y[i] >= -0.06f);
+      ox[i] = select(below, fx[i], ox[i]);
+      oy[i] = select(below, fy[i], oy[i]);
+      oz[i] = select(below, fz[i], oz[i]);
     }
   }
 };

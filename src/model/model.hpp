@@ -120,7 +120,8 @@ class Model {
           }
         }
         bool moved[block];
-        for (std::size_t i = 0; i < n; ++i) moved[i] = !(ax[i] == x[i] && ay[i] == y[i] && az[i] == z[i]);
+        // Without short-circuits, so the comparisons go a vector at a time.
+        for (std::size_t i = 0; i < n; ++i) moved[i] = (ax[i] != x[i]) | (ay[i] != y[i]) | (az[i] != z[i]);
         // Placing every adjusted point is cheaper in bulk than picking the moved ones first.
         for (std::size_t i = 0; i < n; ++i) {
           forward.apply(ax[i], ay[i], az[i]);
@@ -129,10 +130,10 @@ class Model {
           az[i] = az[i] + offset.z;
         }
         for (std::size_t i = 0; i < n; ++i) {
-          if (!moved[i]) continue;
-          v[i].position[0] = ax[i];
-          v[i].position[1] = ay[i];
-          v[i].position[2] = az[i];
+          float* position = v[i].position;
+          position[0] = select(moved[i], ax[i], position[0]);
+          position[1] = select(moved[i], ay[i], position[1]);
+          position[2] = select(moved[i], az[i], position[2]);
         }
       }
     }

@@ -2,6 +2,7 @@
 // grid of columns around an axis, shaded per vertex (per column for a lock).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "model/circle.hpp"
 #include "model/model.hpp"
@@ -82,8 +83,32 @@ void Model::lock(const Curve& curve, Vec3 width, Vec3 depth, Packed colour) {
   grid_indices(mesh, base, columns, rings);
 }
 
+namespace {
+
+constexpr std::size_t OVAL_COLUMNS = 12, OVAL_RINGS = 9;
+
+// An oval's colours depend only on its radii, the frame's rotation and its colour, and a curly
+// head has dozens of equal curls: the colours of the last few ovals are kept for reuse.
+struct OvalShading {
+  Quat rotation;
+  Vec3 radii;
+  Packed colour = 0;
+  bool filled = false;
+  std::uint32_t colours[OVAL_COLUMNS * OVAL_RINGS];
+
+  bool matches(const Quat& r, const Vec3& s, Packed c) const {
+    return filled && c == colour && std::memcmp(&r, &rotation, sizeof r) == 0 &&
+           std::memcmp(&s, &radii, sizeof s) == 0;
+  }
+};
+
+thread_local OvalShading recent_ovals[4];
+thread_local unsigned next_oval = 0;
+
+}  // namespace
+
 void Model::oval(Vec3 centre, Vec3 radii, Packed colour) {
-  constexpr std::size_t columns = 12, rings = 9;
+  constexpr std::size_t columns = OVAL_COLUMNS, rings = OVAL_RINGS;
   // From the bottom pole to the top pole.
   struct Latitudes {
     float sin_phi[rings], cos_phi[rings];
@@ -98,20 +123,37 @@ void Model::oval(Vec3 centre, Vec3 radii, Packed colour) {
   static const Latitudes latitudes;
   const float* sin_phi = latitudes.sin_phi;
   const float* cos_phi = latitudes.cos_phi;
-
-  gfx::Mesh& mesh = reserve(batch(6 * columns * (rings - 1)), columns * rings, 6 * columns * (rings - 1));
-  std::size_t base = mesh.vertices.size();
-  {
-    detail::SmoothVertices out(*this, mesh, colour);
-    out.divide_normals_by(radii);  // the normal is (sx / radii.x, sy / radii.y, sz / radii.z)
-    const circle::Steps around(columns);
+  const circle::Steps around(columns);
+  auto emit = [&](auto&& add) {
     for (std::size_t c = 0; c < columns; ++c) {
       float sin_t = around[c].sin, cos_t = around[c].cos;
       for (std::size_t j = 0; j < rings; ++j) {
         float sx = sin_t * cos_phi[j], sy = sin_phi[j], sz = cos_t * cos_phi[j];
-        out.add(centre + Vec3{radii.x * sx, radii.y * sy, radii.z * sz}, {sx, sy, sz});
+        add(c * rings + j, centre + Vec3{radii.x * sx, radii.y * sy, radii.z * sz}, Vec3{sx, sy, sz});
       }
     }
+  };
+
+  gfx::Mesh& mesh = reserve(batch(6 * columns * (rings - 1)), columns * rings, 6 * columns * (rings - 1));
+  std::size_t base = mesh.vertices.size();
+  const OvalShading* known = nullptr;
+  for (const OvalShading& s : recent_ovals)
+    if (s.matches(rotation, radii, colour)) known = &s;
+  if (known) {
+    detail::SmoothVertices out(*this, mesh, colour, false);
+    emit([&](std::size_t k, Vec3 at, Vec3) { out.add_coloured(at, known->colours[k]); });
+  } else {
+    {
+      detail::SmoothVertices out(*this, mesh, colour);
+      out.divide_normals_by(radii);  // the normal is (sx / radii.x, sy / radii.y, sz / radii.z)
+      emit([&](std::size_t, Vec3 at, Vec3 normal) { out.add(at, normal); });
+    }
+    OvalShading& s = recent_ovals[next_oval++ % std::size(recent_ovals)];
+    s.rotation = rotation;
+    s.radii = radii;
+    s.colour = colour;
+    s.filled = true;
+    for (std::size_t k = 0; k < columns * rings; ++k) std::memcpy(&s.colours[k], mesh.vertices[base + k].colour, 4);
   }
   grid_indices(mesh, base, columns, rings);
 }

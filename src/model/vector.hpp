@@ -1,7 +1,9 @@
 #pragma once
 // Single-precision vectors and rotation quaternions of figure space. Every operation is plain
 // float arithmetic in a fixed order, so the figure comes out the same on every machine.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace model {
 
@@ -36,6 +38,13 @@ inline Vec3 normalise(Vec3 a) {
 }
 
 inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+
+// a where `take_a`, else b, bit for bit; written with masks so loops using it stay straight
+// (a conditional store would stop the compiler from using vector instructions).
+inline float select(bool take_a, float a, float b) {
+  std::uint32_t mask = 0u - static_cast<std::uint32_t>(take_a);
+  return std::bit_cast<float>((std::bit_cast<std::uint32_t>(a) & mask) | (std::bit_cast<std::uint32_t>(b) & ~mask));
+}
 
 inline float clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 

@@ -76,6 +76,15 @@ class SmoothVertices {
     if (++n_ == BLOCK) flush();
   }
 
+  // A vertex whose colour bytes are already known. Only for `unit_normals` false.
+  void add_coloured(Vec3 local, std::uint32_t colour) {
+    px_[n_] = local.x;
+    py_[n_] = local.y;
+    pz_[n_] = local.z;
+    colour_[n_] = colour;
+    if (++n_ == BLOCK) flush();
+  }
+
   // A run of vertices sharing one normal, used as it is (not renormalised): shaded once for
   // the whole run rather than once per vertex. Only for `unit_normals` false.
   void add_run(const Vec3* locals, std::size_t count, Vec3 normal) {
