@@ -184,52 +184,80 @@ inline void under_hat(float& x, float y, float& z, std::size_t hat_style) {
   z = f * z;
 }
 
-// Below the head: out of the shoulders, the chest and the back. `y` is the incoming height.
-Vec3 off_the_body(float x, float y, float z, const Appearance& look, int layer, const HairFrame& frame) {
-  Vec3 body = conjugate(frame.turn) * (Vec3{x, y, z} - frame.anchor);
-  float m = body.x, k = body.y, l = body.z;
-  std::size_t style = look.hair_style;
-  if (style != 1 && style != 2) {
-    // A soft floor: short hair ends no lower than about 0.116 above the anchor.
-    float g = std::max(0.142f - k, 0.0f);
-    k = k + g * g / (g + 0.026f);
-    return frame.anchor + frame.turn * Vec3{m, k, l};
-  }
+// The hair frame's values as the fitting below uses them, worked out once per block of points.
+struct BodyFrame {
+  FixedRotation to_body, to_head;  // conjugate(turn) and turn
+  Vec3 anchor, normal, forward;    // forward: turn · (0, 0, 1)
+  float drape, drape_height, offset;
+  explicit BodyFrame(const HairFrame& f)
+      : to_body(conjugate(f.turn)), to_head(f.turn), anchor(f.anchor), normal(f.normal),
+        forward(f.turn * Vec3{0, 0, 1}), drape(f.drape), drape_height(f.drape_height), offset(f.offset) {}
+};
 
+// a < b ? b : a, which is std::max, written so that it inlines into straight vector code.
+inline float larger(float a, float b) { return a < b ? b : a; }
+
+// Below the head, short hair: a soft floor, ending no lower than about 0.116 above the anchor.
+// `y` is the incoming height.
+inline Vec3 above_floor(float x, float y, float z, const BodyFrame& f) {
+  float m = x - f.anchor.x, k = y - f.anchor.y, l = z - f.anchor.z;
+  f.to_body.apply(m, k, l);
+  float g = larger(0.142f - k, 0.0f);
+  k = k + g * g / (g + 0.026f);
+  f.to_head.apply(m, k, l);
+  return {f.anchor.x + m, f.anchor.y + k, f.anchor.z + l};
+}
+
+// Below the head, long hair and braids: out of the shoulders, the chest and the back. `Front`
+// is the front layer; `Drape` is a drape above zero.
+template <bool Front, bool Drape>
+inline Vec3 off_the_body(float x, float y, float z, const BodyFrame& f) {
+  float m = x - f.anchor.x, k = y - f.anchor.y, l = z - f.anchor.z;
+  f.to_body.apply(m, k, l);
   float r = -1.0f;
-  if (layer == 1) {
+  if constexpr (Front) {
     r = 1.0f;
-    if (frame.drape > 0.0f) {
-      float v = frame.drape * smoothstep((0.24f - k) / 0.19f);
+    if constexpr (Drape) {
+      float v = f.drape * smoothstep((0.24f - k) / 0.19f);
       k = k + 0.082f * v;
       l = l - 0.026f * v;
       m = m + v * (0.68f * x - m);
     }
     // Front hair falls inside the shoulders.
     float u = smoothstep((0.214f - k) / 0.16f);
-    float g = std::max(std::fabs(m) - 0.207f, 0.0f);
+    float g = larger(std::fabs(m) - 0.207f, 0.0f);
     m = m - std::copysign(1.0f, m) * g * g * u / (g + 0.087f);
   }
   float across = m / 0.47f;
-  float a = std::sqrt(std::max(1.0f - across * across, 0.0f));
+  float a = std::sqrt(larger(1.0f - across * across, 0.0f));
   float q = smoothstep((0.16f - std::fabs(m)) / 0.086f);
-  float depth = layer == 1 ? 0.247f * a + 0.038f + frame.drape * 0.046f * q
-                           : 0.219f * a + 0.089f + 0.75f * std::max(-k, 0.0f);
-  float push = std::max(depth + 0.018f - r * l, 0.0f);
+  float depth = Front ? 0.247f * a + 0.038f + f.drape * 0.046f * q : 0.219f * a + 0.089f + 0.75f * larger(-k, 0.0f);
+  float push = larger(depth + 0.018f - r * l, 0.0f);
   l = l + r * push * push / (push + 0.018f) * smoothstep((0.23f - k) / 0.09f) * smoothstep((-y - 0.06f) / 0.083f);
-  Vec3 result = frame.anchor + frame.turn * Vec3{m, k, l};
-  if (!(frame.drape > 0.0f)) return result;
+  f.to_head.apply(m, k, l);
+  Vec3 result{f.anchor.x + m, f.anchor.y + k, f.anchor.z + l};
+  if constexpr (!Drape) return result;
 
-  float lifted = layer == 1 ? 0.064f * frame.drape_height + 0.26f : 0.163f * frame.drape_height + 0.468f + 0.142f * l;
-  float d = lifted + 0.052f - frame.offset - dot(frame.normal, result);
-  float over = std::max(d, 0.0f);
+  float lifted = Front ? 0.064f * f.drape_height + 0.26f : 0.163f * f.drape_height + 0.468f + 0.142f * l;
+  float d = lifted + 0.052f - f.offset - dot(f.normal, result);
+  float over = larger(d, 0.0f);
   float amount = over * over / (over + 0.052f);
-  if (layer == 0) return result + frame.drape * amount * frame.normal - Vec3{0, 0, 0.38f * frame.drape * amount};
-  Vec3 draped = result + frame.drape * amount * frame.normal;
-  Vec3 seen = conjugate(frame.turn) * (draped - frame.anchor);
-  float g = std::max(0.32f - seen.z, 0.0f);
-  float pull = g * g * frame.drape * smoothstep((0.15f - seen.y) / 0.108f) / (g + 0.028f);
-  return draped + pull * (frame.turn * Vec3{0, 0, 1});
+  if constexpr (!Front) return result + f.drape * amount * f.normal - Vec3{0, 0, 0.38f * f.drape * amount};
+  Vec3 draped = result + f.drape * amount * f.normal;
+  Vec3 seen = f.to_body(draped - f.anchor);
+  float g = larger(0.32f - seen.z, 0.0f);
+  float pull = g * g * f.drape * smoothstep((0.15f - seen.y) / 0.108f) / (g + 0.028f);
+  return draped + pull * f.forward;
+}
+
+// Calls `fit` with the form of the fitting below the head that this look and layer take.
+template <typename Fit>
+void with_body_fit(const Appearance& look, int layer, const HairFrame& frame, Fit&& fit) {
+  if (look.hair_style != 1 && look.hair_style != 2) return fit(above_floor);
+  bool drape = frame.drape > 0.0f;
+  if (layer == 1)
+    return drape ? fit(off_the_body<true, true>) : fit(off_the_body<true, false>);
+  return drape ? fit(off_the_body<false, true>) : fit(off_the_body<false, false>);
 }
 
 // fit_hair for one point, and for a block of points at a time (as Model::fit can use it).
@@ -242,7 +270,10 @@ struct HairFitting {
     float x = p.x, z = p.z;
     if (look.hat_style != 4) under_hat(x, p.y, z, look.hat_style);
     if (p.y >= -0.06f) return {x, p.y, z};
-    return off_the_body(x, p.y, z, look, layer, frame);
+    const BodyFrame body(frame);
+    Vec3 out;
+    with_body_fit(look, layer, frame, [&](auto below) { out = below(x, p.y, z, body); });
+    return out;
   }
 
   void block(const float* x, const float* y, const float* z, float* ox, float* oy, float* oz, std::size_t n) const {
@@ -253,37 +284,27 @@ struct HairFitting {
     }
     if (look.hat_style != 4)
       for (std::size_t i = 0; i < n; ++i) under_hat(ox[i], y[i], oz[i], look.hat_style);
-    if (look.hair_style != 1 && look.hair_style != 2) return soft_floor(y, ox, oy, oz, n);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (y[i] >= -0.06f) continue;
-      Vec3 r = off_the_body(ox[i], y[i], oz[i], look, layer, frame);
-      ox[i] = r.x;
-      oy[i] = r.y;
-      oz[i] = r.z;
-    }
+    const BodyFrame body(frame);
+    with_body_fit(look, layer, frame, [&](auto below) { keep_below(below, body, y, ox, oy, oz, n); });
   }
 
-  // off_the_body for short hair, worked out for every point and kept for those below the head.
-  void soft_floor(const float* y, float* ox, float* oy, float* oz, std::size_t n) const {
-    const FixedRotation to_body(conjugate(frame.turn)), to_head(frame.turn);
-    const Vec3 anchor = frame.anchor;
+  // Every point goes through `below`, so the loop stays straight; those at head height keep
+  // what they had.
+  template <typename Below>
+  static void keep_below(Below below, const BodyFrame& body, const float* y, float* ox, float* oy, float* oz,
+                         std::size_t n) {
     float fx[64], fy[64], fz[64];
     for (std::size_t i = 0; i < n; ++i) {
-      float m = ox[i] - anchor.x, k = y[i] - anchor.y, l = oz[i] - anchor.z;
-      to_body.apply(m, k, l);
-      float rise = 0.142f - k;
-      float g = rise < 0.0f ? 0.0f : rise;  // std::max(rise, 0) exactly
-      k = k + g * g / (g + 0.026f);
-      to_head.apply(m, k, l);
-      fx[i] = anchor.x + m;
-      fy[i] = anchor.y + k;
-      fz[i] = anchor.z + l;
+      Vec3 r = below(ox[i], y[i], oz[i], body);
+      fx[i] = r.x;
+      fy[i] = r.y;
+      fz[i] = r.z;
     }
     for (std::size_t i = 0; i < n; ++i) {
-      bool below = !(y[i] >= -0.06f);
-      ox[i] = select(below, fx[i], ox[i]);
-      oy[i] = select(below, fy[i], oy[i]);
-      oz[i] = select(below, fz[i], oz[i]);
+      bool under = !(y[i] >= -0.06f);
+      ox[i] = select(under, fx[i], ox[i]);
+      oy[i] = select(under, fy[i], oy[i]);
+      oz[i] = select(under, fz[i], oz[i]);
     }
   }
 };
