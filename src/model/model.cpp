@@ -57,7 +57,9 @@ void Model::face(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Rgba colour) {
   gfx::Mesh& mesh = reserve(batch(6), 4, 6);
   std::size_t first = mesh.vertices.size();
   auto base = static_cast<std::uint16_t>(first);
-  std::uint8_t bytes[4] = {to_byte(colour.r), to_byte(colour.g), to_byte(colour.b), to_byte(colour.a)};
+  const std::uint8_t bytes[4] = {to_byte(colour.r), to_byte(colour.g), to_byte(colour.b), to_byte(colour.a)};
+  std::uint32_t packed;
+  std::memcpy(&packed, bytes, 4);
   const FixedRotation rotate(rotation);
   // The four corners side by side, so the compiler can place them with vector instructions.
   float x[4] = {a.x, b.x, c.x, d.x}, y[4] = {a.y, b.y, c.y, d.y}, z[4] = {a.z, b.z, c.z, d.z};
@@ -70,10 +72,7 @@ void Model::face(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Rgba colour) {
   mesh.vertices.resize(first + 4);
   gfx::Vertex* out = mesh.vertices.data() + first;
   for (int i = 0; i < 4; ++i) {
-    out[i].position[0] = x[i];
-    out[i].position[1] = y[i];
-    out[i].position[2] = z[i];
-    std::memcpy(out[i].colour, bytes, 4);
+    detail::put_vertex(out[i], x[i], y[i], z[i], packed);
   }
   std::size_t at = mesh.indices.size();
   mesh.indices.resize(at + 6);

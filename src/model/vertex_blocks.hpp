@@ -40,6 +40,19 @@ inline std::uint32_t smooth_ramp(float d, const Rgba& base) {
   return byte(red) | byte(green) << 8 | byte(blue) << 16 | 0xFFu << 24;
 }
 
+// Writes every field of a vertex (growing a mesh leaves them unset): a smooth-shaded point
+// has no texture coordinates and no normal of its own.
+inline void put_vertex(gfx::Vertex& out, float x, float y, float z, std::uint32_t colour) {
+  // Field by field: a whole vertex built aside and copied in would be read back before its
+  // parts were stored.
+  out.position[0] = x;
+  out.position[1] = y;
+  out.position[2] = z;
+  std::memset(out.uv, 0, sizeof out.uv);
+  std::memcpy(out.colour, &colour, 4);
+  std::memset(out.normal, 0, sizeof out.normal);
+}
+
 inline Bytes bytes_of(std::uint32_t packed) {
   return {static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
           static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24)};
@@ -116,10 +129,7 @@ class SmoothVertices {
     mesh_.vertices.resize(first + n);
     gfx::Vertex* out = mesh_.vertices.data() + first;
     for (std::size_t i = 0; i < n; ++i) {
-      out[i].position[0] = px_[i];
-      out[i].position[1] = py_[i];
-      out[i].position[2] = pz_[i];
-      std::memcpy(out[i].colour, &colour_[i], 4);
+      put_vertex(out[i], px_[i], py_[i], pz_[i], colour_[i]);
     }
     n_ = 0;
   }
@@ -244,10 +254,7 @@ inline void FlatFaces::flush() {
       int quad = done + f;
       for (int k = 0; k < 4; ++k) {
         int corner = 4 * quad + k;
-        out[4 * f + k].position[0] = x_[corner];
-        out[4 * f + k].position[1] = y_[corner];
-        out[4 * f + k].position[2] = z_[corner];
-        std::memcpy(out[4 * f + k].colour, &colour_[quad], 4);
+        put_vertex(out[4 * f + k], x_[corner], y_[corner], z_[corner], colour_[quad]);
       }
       auto base = static_cast<std::uint16_t>(first + 4 * static_cast<std::size_t>(f));
       const std::uint16_t offsets[6] = {0, 1, 2, 0, 2, 3};

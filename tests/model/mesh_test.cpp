@@ -118,7 +118,7 @@ TEST(MeshBatching, FullMeshOpensANewOne) {
   EXPECT_EQ(m.meshes[0].indices.size(), MESH_INDICES);
   m.face({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 1, 1, 1});
   ASSERT_EQ(m.meshes.size(), 2u);
-  EXPECT_EQ(m.meshes[1].indices, (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3}));
+  EXPECT_EQ(m.meshes[1].indices, (gfx::Indices{0, 1, 2, 0, 2, 3}));
 }
 
 TEST(MeshBatching, PrismFacesFillTheMeshOneByOne) {

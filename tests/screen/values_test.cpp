@@ -19,7 +19,7 @@ bool same(gfx::Colour a, gfx::Colour b) { return a.r == b.r && a.g == b.g && a.b
 TEST(Facet, IsAnOctagonShadedTopToBottom) {
   const gfx::Mesh mesh = front::facet_mesh(10, {100, 50, 200, 40}, 0xFFF0AD, 0x9C6736);
   ASSERT_EQ(mesh.vertices.size(), 8u);
-  EXPECT_EQ(mesh.indices, (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7}));
+  EXPECT_EQ(mesh.indices, (gfx::Indices{0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7}));
   const float expected[8][2] = {{110, 50}, {290, 50}, {300, 60}, {300, 80}, {290, 90}, {110, 90}, {100, 80}, {100, 60}};
   for (int i = 0; i < 8; ++i) {
     EXPECT_FLOAT_EQ(mesh.vertices[i].position[0], expected[i][0]);
