@@ -2,6 +2,7 @@
 // it emits, and how many heap allocations it makes.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -46,6 +47,34 @@ Appearance heaviest() {
   return best;
 }
 
+// The look that takes longest to build on this machine (hair fitting costs differ by style more
+// than the vertex counts show): each combination's fastest of a few builds.
+Appearance slowest() {
+  Appearance worst;
+  double longest = 0;
+  for (std::size_t hair = 0; hair < 6; ++hair)
+    for (std::size_t robe = 0; robe < 4; ++robe)
+      for (std::size_t hat = 0; hat < 5; ++hat)
+        for (std::size_t wand = 0; wand < 5; ++wand) {
+          Appearance look;
+          look.hair_style = hair;
+          look.robe_style = robe;
+          look.hat_style = hat;
+          look.wand = wand;
+          double best = 1e9;
+          for (int run = 0; run < 5; ++run) {
+            auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(model::character::person(look, Motion{}, 0.5f * static_cast<float>(run)).wand_tip);
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+          }
+          if (best > longest) {
+            longest = best;
+            worst = look;
+          }
+        }
+  return worst;
+}
+
 void build(benchmark::State& state, const Appearance& look) {
   Motion motion;
   motion.heading = -0.24f;
@@ -79,6 +108,10 @@ void heaviest_look(benchmark::State& state) {
   static const Appearance look = heaviest();
   build(state, look);
 }
+void slowest_look(benchmark::State& state) {
+  static const Appearance look = slowest();
+  build(state, look);
+}
 
 // On a shared machine the fastest of several repetitions (--benchmark_repetitions) is the
 // steadiest figure.
@@ -86,6 +119,7 @@ double fastest(const std::vector<double>& times) { return *std::min_element(time
 
 BENCHMARK(default_look)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 BENCHMARK(heaviest_look)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(slowest_look)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 }  // namespace
 
