@@ -44,22 +44,36 @@ bool Artifact::intact(const std::filesystem::path& file) const {
   return digest.hex() == sha256;
 }
 
-Result<std::vector<std::uint8_t>> Artifact::download(const net::ServiceClient& client, const std::string& ticket,
-                                                     const Events& events, const char* label) const {
-  ArtifactIntake intake(*this, events, label);
-  auto url = client.service_origin() + "/releases/" + sha256 + ".bin";
+namespace {
+
+Result<std::vector<std::uint8_t>> receive(const Artifact& artifact, ArtifactIntake& intake,
+                                          const net::ServiceClient& client, const std::string& ticket) {
+  auto url = client.service_origin() + "/releases/" + artifact.sha256 + ".bin";
   auto read = get(client, url, ticket, [&](std::span<const std::uint8_t> chunk) { return intake.take(chunk); });
   if (!read) return fail(read.error());
   return intake.finish();
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> Artifact::download(const net::ServiceClient& client, const std::string& ticket,
+                                                     const Events& events, const char* label) const {
+  ArtifactIntake intake(*this, events, label);
+  return receive(*this, intake, client, ticket);
 }
 
 Result<std::filesystem::path> Artifact::install(const std::filesystem::path& root, const net::ServiceClient& client,
                                                 const std::string& ticket, const Events& events) const {
   auto file = path(root);
   if (intact(file)) return file;
-  auto bytes = download(client, ticket, events, texts::label_updating_launcher);
+  // The bytes go into the temp file while they arrive, so the disk works during the download;
+  // the temp takes the final name only after their size and digest checked out. A temp that
+  // cannot be created fails the install, but only after the download's own outcome.
+  auto pending = PendingFile::create(file);
+  ArtifactIntake intake(*this, events, texts::label_updating_launcher, pending ? &*pending : nullptr);
+  auto bytes = receive(*this, intake, client, ticket);
   if (!bytes) return fail(bytes.error());
-  if (!atomic_write(file, *bytes, true)) return fail(texts::check_permissions);
+  if (!pending || intake.copy_error() || !pending->commit(true)) return fail(texts::check_permissions);
   return file;
 }
 

@@ -6,10 +6,15 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 namespace updates {
 
 namespace {
+
+// Large writes are handed to the disk in steps of this size while later ones are still being
+// copied in, instead of all at once by the final fsync.
+constexpr std::uint64_t writeback_step = 8 << 20;
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
@@ -25,36 +30,92 @@ std::error_code write_all(int fd, std::span<const std::uint8_t> bytes) {
   return {};
 }
 
+// Only a hint: the data reaches the disk for certain at the fsync of commit.
+void start_writeback(int fd, std::uint64_t from, std::uint64_t length) {
+#ifdef __linux__
+  ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd, (void)from, (void)length;
+#endif
+}
+
 }  // namespace
 
 std::filesystem::path temp_path(const std::filesystem::path& path) {
-  return std::filesystem::path(path).replace_extension("." + std::to_string(::getpid()) + ".part");
+  std::string extension = ".";
+  extension += std::to_string(::getpid());
+  extension += ".part";
+  return std::filesystem::path(path).replace_extension(extension);
+}
+
+std::expected<PendingFile, std::error_code> PendingFile::create(const std::filesystem::path& path) {
+  auto temp = temp_path(path);
+  int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return std::unexpected(last_error());
+  return PendingFile(path, std::move(temp), fd);
+}
+
+PendingFile::PendingFile(std::filesystem::path path, std::filesystem::path temp, int fd)
+    : path_(std::move(path)), temp_(std::move(temp)), fd_(fd) {}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      temp_(std::move(other.temp_)),
+      fd_(std::exchange(other.fd_, -1)),
+      written_(other.written_),
+      writeback_from_(other.writeback_from_) {}
+
+PendingFile::~PendingFile() { discard(); }
+
+void PendingFile::discard() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temp_.c_str());  // a failure to remove is ignored
+}
+
+std::error_code PendingFile::write(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+  while (!bytes.empty()) {
+    auto piece = bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), writeback_step)));
+    if (auto e = write_all(fd_, piece)) return e;
+    written_ += piece.size();
+    bytes = bytes.subspan(piece.size());
+    if (written_ - writeback_from_ >= writeback_step) {
+      start_writeback(fd_, writeback_from_, written_ - writeback_from_);
+      writeback_from_ = written_;
+    }
+  }
+  return {};
+}
+
+std::expected<void, std::error_code> PendingFile::commit(bool executable) {
+  if (fd_ < 0) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
+  std::error_code error;
+  if (executable && ::fchmod(fd_, 0700) != 0) {
+    error = last_error();
+  } else if (::fsync(fd_) != 0) {
+    error = last_error();
+  }
+  if (error) {
+    discard();
+    return std::unexpected(error);
+  }
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 || ::rename(temp_.c_str(), path_.c_str()) != 0) {
+    error = last_error();
+    ::unlink(temp_.c_str());
+    return std::unexpected(error);
+  }
+  return {};
 }
 
 std::expected<void, std::error_code> atomic_write(const std::filesystem::path& path,
                                                   std::span<const std::uint8_t> bytes, bool executable) {
-  const auto temp = temp_path(path);
-  int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(last_error());
-  std::error_code error;
-  if (auto e = write_all(fd, bytes)) {
-    error = e;
-  } else if (executable && ::fchmod(fd, 0700) != 0) {
-    error = last_error();
-  } else if (::fsync(fd) != 0) {
-    error = last_error();
-  }
-  if (error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return std::unexpected(error);
-  }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-    error = last_error();
-    ::unlink(temp.c_str());
-    return std::unexpected(error);
-  }
-  return {};
+  auto file = PendingFile::create(path);
+  if (!file) return std::unexpected(file.error());
+  if (auto e = file->write(bytes)) return std::unexpected(e);
+  return file->commit(executable);
 }
 
 std::expected<void, std::error_code> atomic_write(const std::filesystem::path& path, std::string_view bytes,

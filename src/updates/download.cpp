@@ -1,5 +1,7 @@
 #include "updates/download.hpp"
 
+#include <sys/mman.h>
+
 #include "texts.hpp"
 #include "updates/job.hpp"
 
@@ -7,20 +9,77 @@ namespace updates {
 
 namespace {
 constexpr std::uint64_t progress_step = 65'536;
+// The hashing thread is woken once per this many bytes, not once per network read.
+constexpr std::uint64_t hand_over_step = 1 << 20;
+// A fresh buffer is faulted in page by page as the bytes arrive; with 4 KiB pages that costs
+// about as much as hashing them. Large pages make the faults 512 times fewer. Only a hint.
+void prefer_large_pages(const std::uint8_t* data, std::size_t length) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t large = 2 << 20;
+  auto start = (reinterpret_cast<std::uintptr_t>(data) + large - 1) & ~(large - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(data) + length) & ~(large - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)data, (void)length;
+#endif
 }
 
-ArtifactIntake::ArtifactIntake(const Artifact& artifact, const Events& events, const char* label)
-    : artifact_(artifact), events_(events), label_(label) {
+}  // namespace
+
+ArtifactIntake::ArtifactIntake(const Artifact& artifact, const Events& events, const char* label, PendingFile* copy)
+    : artifact_(artifact), events_(events), label_(label), copy_(copy) {
   // A verified release never names more than 128 MiB; anything larger is refused on arrival.
   bytes_.reserve(static_cast<std::size_t>(std::min(artifact.size, artifact_limit)));
+  base_ = bytes_.data();
+  prefer_large_pages(base_, bytes_.capacity());
+  follower_ = std::thread([this] { follow(); });
+}
+
+ArtifactIntake::~ArtifactIntake() { stop_following(true); }
+
+void ArtifactIntake::stop_following(bool abandon) {
+  if (!follower_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    published_ = bytes_.size();
+    ended_ = true;
+    abandoned_ = abandon;
+  }
+  published_grew_.notify_one();
+  follower_.join();
+}
+
+void ArtifactIntake::follow() {
+  std::uint64_t done = 0;
+  for (;;) {
+    std::uint64_t until;
+    {
+      std::unique_lock lock(mutex_);
+      published_grew_.wait(lock, [&] { return published_ > done || ended_; });
+      if (abandoned_) return;
+      until = published_;
+    }
+    if (until == done) return;  // ended and everything is hashed
+    std::span<const std::uint8_t> piece(base_ + done, static_cast<std::size_t>(until - done));
+    digest_.update(piece);
+    if (copy_ && !copy_error_) copy_error_ = copy_->write(piece);
+    done = until;
+  }
 }
 
 Result<void> ArtifactIntake::take(std::span<const std::uint8_t> chunk) {
   if (chunk.empty()) return {};
-  std::uint64_t total = bytes_.size() + chunk.size();
+  std::uint64_t before = bytes_.size();
+  std::uint64_t total = before + chunk.size();
   if (total > artifact_.size || total > artifact_limit) return fail(texts::verification_failed);
   bytes_.insert(bytes_.end(), chunk.begin(), chunk.end());
-  digest_.update(chunk);
+  if (total / hand_over_step != before / hand_over_step) {
+    {
+      std::lock_guard lock(mutex_);
+      published_ = total;
+    }
+    published_grew_.notify_one();
+  }
   if (total == artifact_.size || total - last_ >= progress_step) {
     float fraction = static_cast<float>(static_cast<double>(total) / static_cast<double>(artifact_.size));
     events_.send(Progress{label_, fraction});  // a closed window does not stop the download
@@ -30,7 +89,8 @@ Result<void> ArtifactIntake::take(std::span<const std::uint8_t> chunk) {
 }
 
 Result<std::vector<std::uint8_t>> ArtifactIntake::finish() {
-  if (bytes_.size() != artifact_.size) return fail(texts::verification_failed);
+  if (bytes_.size() != artifact_.size) return fail(texts::verification_failed);  // nothing left to hash
+  stop_following(false);
   if (digest_.hex() != artifact_.sha256) return fail(texts::verification_failed);
   return std::move(bytes_);
 }

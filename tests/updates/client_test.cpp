@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "signing.hpp"
 #include "texts.hpp"
 #include "updates/artifact.hpp"
+#include "updates/atomic_write.hpp"
 #include "updates/client.hpp"
 #include "updates/job.hpp"
 #include "updates/manifest.hpp"
@@ -300,16 +303,60 @@ TEST_F(Install, ChangedFileIsDownloadedAgainAndReplaced) {
 }
 
 TEST_F(Install, FailuresLeaveTheFinalNameUntouched) {
+  // The temp file is filled while the bytes arrive, so every failure must take it away again
+  // and keep the old file as it was.
+  std::string damaged = artifact_body;
+  damaged[10] ^= 1;
+  const auto final_name = root / artifact.sha256;
+  std::ofstream(final_name, std::ios::binary) << damaged;
+  auto only_the_old_file = [&] {
+    EXPECT_EQ(read(final_name), damaged);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+  };
   auto c = client();
   auto [tx, rx] = channel::make<updates::Event>();
   artifact_status = 500;
   EXPECT_STREQ(error_of(artifact.install(root, c, ticket, tx)), texts::release_unavailable);
+  only_the_old_file();
   artifact_status = 200;
   EXPECT_STREQ(error_of(artifact.install(root, c, std::string(64, '0'), tx)), texts::session_expired_sign_in);
+  only_the_old_file();
   updates::Artifact wrong_size{artifact.sha256, artifact.size + 1};
   EXPECT_STREQ(error_of(wrong_size.install(root, c, ticket, tx)), texts::verification_failed);
-  EXPECT_FALSE(fs::exists(root / artifact.sha256));
+  only_the_old_file();
+  updates::Artifact wrong_digest{updates::sha(std::string_view("other")), artifact.size};
+  EXPECT_FALSE(fs::exists(wrong_digest.path(root)));
+  EXPECT_STREQ(error_of(wrong_digest.install(root, c, ticket, tx)), texts::verification_failed);
+  only_the_old_file();
   EXPECT_STREQ(error_of(artifact.install(root / "missing", c, ticket, tx)), texts::check_permissions);
+}
+
+TEST_F(Install, LeftOverTempIsNeitherUsedNorRemoved) {
+  const auto left_over = updates::temp_path(root / artifact.sha256);
+  std::ofstream(left_over) << "left over";
+  auto [tx, rx] = channel::make<updates::Event>();
+  EXPECT_STREQ(error_of(artifact.install(root, client(), ticket, tx)), texts::check_permissions);
+  EXPECT_EQ(downloads, 1);  // the download's own outcome still comes first
+  EXPECT_FALSE(fs::exists(root / artifact.sha256));
+  EXPECT_EQ(read(left_over), "left over");
+}
+
+TEST_F(Install, WriteErrorDuringTheDownloadIsNotASuccess) {
+  // A file size limit below the artifact makes the writes into the temp fail part way.
+  struct sigaction ignore {}, saved {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &saved), 0);
+  rlimit limit{}, before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  limit = before;
+  limit.rlim_cur = 100'000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  auto [tx, rx] = channel::make<updates::Event>();
+  auto got = artifact.install(root, client(), ticket, tx);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::sigaction(SIGXFSZ, &saved, nullptr);
+  EXPECT_STREQ(error_of(got), texts::check_permissions);
+  EXPECT_TRUE(fs::is_empty(root));
 }
 
 TEST_F(Install, UpperCaseDigestNeverMatches) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crypto.hpp"
 #include "texts.hpp"
 #include "updates/artifact.hpp"
 #include "updates/atomic_write.hpp"
@@ -123,6 +124,29 @@ TEST_F(Folder, FailureAfterCreateRemovesTheTemp) {
   ASSERT_FALSE(written.has_value());
   EXPECT_FALSE(fs::exists(updates::temp_path(target)));
   EXPECT_TRUE(fs::is_directory(target / "inside"));
+}
+
+TEST_F(Folder, PendingFileReplacesTheFileOnlyWhenCommitted) {
+  auto target = dir / "42.json";
+  std::ofstream(target) << "old";
+  auto bytes = [](std::string_view s) { return crypto::bytes_of(s); };
+  {
+    auto abandoned = updates::PendingFile::create(target);
+    ASSERT_TRUE(abandoned.has_value());
+    ASSERT_FALSE(abandoned->write(bytes("half")));
+    EXPECT_TRUE(fs::exists(updates::temp_path(target)));
+  }
+  EXPECT_EQ(file_text(target), "old");
+  EXPECT_FALSE(fs::exists(updates::temp_path(target)));
+
+  auto pending = updates::PendingFile::create(target);
+  ASSERT_TRUE(pending.has_value());
+  auto moved = std::move(*pending);  // the moved-from value must not remove the temp
+  ASSERT_FALSE(moved.write(bytes("new ")));
+  ASSERT_FALSE(moved.write(bytes("content")));
+  ASSERT_TRUE(moved.commit(false).has_value());
+  EXPECT_EQ(file_text(target), "new content");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(Folder, IntactComparesSizeAndLowerCaseDigest) {
@@ -251,6 +275,38 @@ TEST(IntakeFaults, SizeAndDigestAreEnforced) {
     ASSERT_FALSE(done.has_value());
     EXPECT_STREQ(done.error(), texts::verification_failed);
   }
+}
+
+// Several MiB, so the digest is computed on the hashing thread while chunks still arrive.
+TEST(IntakeFaults, LargeBodiesAreHashedAndCopiedExactly) {
+  std::vector<std::uint8_t> content(3 * (1 << 20) + 12'345);
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>((i * 131) >> 3);
+  const updates::Artifact artifact{updates::sha(content), content.size()};
+  const fs::path dir = fs::temp_directory_path() / ("intake-test-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto [tx, rx] = channel::make<updates::Event>();
+  for (std::size_t chunk : {1'000u, 65'536u, 777'777u, 4u << 20}) {
+    auto changed = content;
+    changed[(1 << 20) + chunk % 1000] ^= 0x40;  // past the first MiB handed to the hashing thread
+    for (const auto* body : {&content, &changed}) {
+      auto copy = updates::PendingFile::create(dir / "copy");
+      ASSERT_TRUE(copy.has_value());
+      updates::ArtifactIntake intake(artifact, tx, "l", &*copy);
+      for (std::size_t at = 0; at < body->size(); at += chunk)
+        ASSERT_TRUE(intake.take({body->data() + at, std::min(chunk, body->size() - at)}).has_value());
+      auto done = intake.finish();
+      if (body == &changed) {
+        EXPECT_STREQ(done.error(), texts::verification_failed) << chunk;
+        continue;
+      }
+      ASSERT_TRUE(done.has_value()) << chunk;
+      EXPECT_TRUE(*done == content) << chunk;
+      EXPECT_FALSE(intake.copy_error());
+      ASSERT_TRUE(copy->commit(false).has_value());
+      EXPECT_TRUE(artifact.intact(dir / "copy")) << chunk;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 TEST(IntakeFaults, ClosedWindowDoesNotStopTheDownload) {
