@@ -3,8 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-
+#include "service/artifact_stream.hpp"
 #include "service/files.hpp"
 #include "service/http_answers.hpp"
 #include "service/release_record.hpp"
@@ -12,25 +11,6 @@
 #include "service/service_state.hpp"
 
 namespace service {
-namespace {
-
-constexpr std::size_t chunk_size = 1 << 16;
-
-// Streams the file from disk in chunks; it is never held in memory whole.
-void stream_file(httplib::Response& res, int fd, std::size_t size) {
-  res.status = 200;
-  res.set_header("Cache-Control", "no-store");
-  res.set_content_provider(
-      size, "application/octet-stream",
-      [fd](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        char buffer[chunk_size];
-        ssize_t got = ::pread(fd, buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
-        return got > 0 && sink.write(buffer, static_cast<std::size_t>(got));
-      },
-      [fd](bool) { ::close(fd); });
-}
-
-}  // namespace
 
 void add_release_routes(httplib::Server& server, ServiceState& state) {
   server.Get(R"(/releases/macos-arm64\.json)", [&state](const httplib::Request& req, httplib::Response& res) {

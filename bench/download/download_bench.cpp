@@ -22,6 +22,7 @@
 
 #include "dev_paths.hpp"
 #include "platform/crypto.hpp"
+#include "service/artifact_stream.hpp"
 #include "updates/artifact.hpp"
 #include "updates/client.hpp"
 #include "updates/atomic_write.hpp"
@@ -66,7 +67,7 @@ void make_artifact() {
   digest = sha.hex();
 }
 
-// Child process: serve the file by its digest, read from disk as the client takes it.
+// Child process: serve the file by its digest with the service's own streaming.
 [[noreturn]] void serve(int port_pipe) {
   httplib::SSLServer server(dev::server_pem, dev::server_key);
   const std::string path = "/releases/" + digest + ".bin";
@@ -75,15 +76,7 @@ void make_artifact() {
       res.status = 403;
       return;
     }
-    int fd = ::open(source_file.c_str(), O_RDONLY | O_CLOEXEC);
-    auto buffer = std::make_shared<std::vector<char>>(1 << 20);
-    res.set_content_provider(
-        artifact_size, "application/octet-stream",
-        [fd, buffer](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-          ssize_t n = ::pread(fd, buffer->data(), std::min(length, buffer->size()), static_cast<off_t>(offset));
-          return n > 0 && sink.write(buffer->data(), static_cast<std::size_t>(n));
-        },
-        [fd](bool) { ::close(fd); });
+    service::stream_file(res, ::open(source_file.c_str(), O_RDONLY | O_CLOEXEC), artifact_size);
   });
   int port = server.bind_to_any_port("127.0.0.1");
   if (::write(port_pipe, &port, sizeof port) != sizeof port) _exit(1);
@@ -159,7 +152,8 @@ void BM_CurlThenSha256sum(benchmark::State& state) {
 }
 
 // The parts of an install on their own: SHA-256 of the whole artifact in memory (OpenSSL EVP,
-// the CPU's limit), the download into memory with its digest check, and the atomic write.
+// the CPU's limit), the TLS receive alone, the download into memory with its digest check, and
+// the atomic write (the disk's share).
 std::vector<std::uint8_t> artifact_bytes() {
   std::ifstream in(source_file, std::ios::binary);
   std::vector<std::uint8_t> bytes(artifact_size);
@@ -199,6 +193,25 @@ void BM_DownloadOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(artifact_size * state.iterations()));
 }
 
+// The TLS receive alone: the same GET with every chunk dropped, the floor of any download.
+void BM_ReceiveOnly(benchmark::State& state) {
+  Settings settings;
+  settings.service_origin = origin;
+  settings.trust_root = read_file(dev::ca_pem);
+  auto client = updates::client(settings);
+  if (!client) return state.SkipWithError("client");
+  const std::string url = origin + "/releases/" + digest + ".bin";
+  for (auto _ : state) {
+    std::uint64_t received = 0;
+    auto read = updates::get(*client, url, ticket, [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+      received += chunk.size();
+      return {};
+    });
+    if (!read || received != artifact_size) return state.SkipWithError("receive");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(artifact_size * state.iterations()));
+}
+
 void BM_AtomicWrite(benchmark::State& state) {
   const auto bytes = artifact_bytes();
   const fs::path file = work_dir / "written.bin";
@@ -210,6 +223,7 @@ void BM_AtomicWrite(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Sha256Limit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ReceiveOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_DownloadOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_AtomicWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CurlThenSha256sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
