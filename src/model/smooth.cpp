@@ -88,7 +88,8 @@ namespace {
 constexpr std::size_t OVAL_COLUMNS = 12, OVAL_RINGS = 9;
 
 // An oval's colours depend only on its radii, the frame's rotation and its colour, and a curly
-// head has dozens of equal curls: the colours of the last few ovals are kept for reuse.
+// head has dozens of equal curls and the two braids match oval for oval: the colours of the
+// last sixteen ovals are kept for reuse.
 struct OvalShading {
   Quat rotation;
   Vec3 radii;
@@ -102,7 +103,7 @@ struct OvalShading {
   }
 };
 
-thread_local OvalShading recent_ovals[4];
+thread_local OvalShading recent_ovals[16];
 thread_local unsigned next_oval = 0;
 
 }  // namespace
