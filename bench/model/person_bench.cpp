@@ -48,10 +48,20 @@ Appearance heaviest() {
 }
 
 // The look that takes longest to build on this machine (hair fitting costs differ by style more
-// than the vertex counts show): each combination's fastest of a few builds.
+// than the vertex counts show): every combination's fastest of a few builds, then the slowest
+// few again with more builds, so that one busy moment does not pick the look.
+double fastest_build(const Appearance& look, int runs) {
+  double best = 1e9;
+  for (int run = 0; run < runs; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(model::character::person(look, Motion{}, 0.5f * static_cast<float>(run)).wand_tip);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
 Appearance slowest() {
-  Appearance worst;
-  double longest = 0;
+  std::vector<std::pair<double, Appearance>> looks;
   for (std::size_t hair = 0; hair < 6; ++hair)
     for (std::size_t robe = 0; robe < 4; ++robe)
       for (std::size_t hat = 0; hat < 5; ++hat)
@@ -61,18 +71,13 @@ Appearance slowest() {
           look.robe_style = robe;
           look.hat_style = hat;
           look.wand = wand;
-          double best = 1e9;
-          for (int run = 0; run < 5; ++run) {
-            auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(model::character::person(look, Motion{}, 0.5f * static_cast<float>(run)).wand_tip);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-          }
-          if (best > longest) {
-            longest = best;
-            worst = look;
-          }
+          looks.emplace_back(fastest_build(look, 3), look);
         }
-  return worst;
+  std::sort(looks.begin(), looks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  looks.resize(12);
+  for (auto& [time, look] : looks) time = fastest_build(look, 40);
+  return std::max_element(looks.begin(), looks.end(), [](const auto& a, const auto& b) { return a.first < b.first; })
+      ->second;
 }
 
 void build(benchmark::State& state, const Appearance& look) {
