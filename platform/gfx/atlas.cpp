@@ -1,7 +1,6 @@
 #include "platform/gfx/atlas.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/state.hpp"
@@ -11,6 +10,17 @@ namespace gfx::detail {
 namespace {
 constexpr int WHITE_BLOCK = 4;  // texels; untextured drawing samples its middle
 constexpr int BORDER = 1;       // transparent texels around each glyph for linear filtering
+
+// One coverage byte a texel, sampled as (1, 1, 1, coverage): half the memory of a
+// luminance-alpha page on both sides, and the same colour in the shader.
+GLuint new_coverage_texture(const std::uint8_t* coverage) {
+  const GLuint name = new_texture(GL_R8, AtlasPage::WIDTH, AtlasPage::HEIGHT, GL_RED, coverage);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  return name;
+}
 }  // namespace
 
 Atlas& atlas() {
@@ -18,72 +28,72 @@ Atlas& atlas() {
   return instance;
 }
 
-int Atlas::add_page() {
+AtlasPage& Atlas::add_page() {
   auto page = std::make_unique<AtlasPage>();
-  page->pixels.assign(static_cast<size_t>(AtlasPage::SIZE) * AtlasPage::SIZE * 2, 0);
-  for (int y = 0; y < AtlasPage::SIZE; ++y)
-    for (int x = 0; x < AtlasPage::SIZE; ++x) page->pixels[(static_cast<size_t>(y) * AtlasPage::SIZE + x) * 2] = 255;
+  page->coverage.assign(static_cast<size_t>(AtlasPage::WIDTH) * AtlasPage::HEIGHT, 0);
   for (int y = 0; y < WHITE_BLOCK; ++y)
-    for (int x = 0; x < WHITE_BLOCK; ++x) page->pixels[(static_cast<size_t>(y) * AtlasPage::SIZE + x) * 2 + 1] = 255;
+    std::fill_n(&page->coverage[static_cast<size_t>(y) * AtlasPage::WIDTH], WHITE_BLOCK, std::uint8_t{255});
   page->shelf_x = WHITE_BLOCK;
   page->shelf_height = WHITE_BLOCK;
   page->dirty_top = 0;
   page->dirty_bottom = WHITE_BLOCK;
-  const float middle = (WHITE_BLOCK / 2.0f) / AtlasPage::SIZE;
-  page->white_uv = {middle, middle};
   pages_.push_back(std::move(page));
-  return static_cast<int>(pages_.size()) - 1;
+  return *pages_.back();
 }
 
-AtlasSlot Atlas::allocate(int w, int h) {
-  const int bw = w + 2 * BORDER, bh = h + 2 * BORDER;
-  if (bw > AtlasPage::SIZE || bh > AtlasPage::SIZE) return {};
+void Atlas::ensure_page() {
+  const std::lock_guard guard(lock_);
   if (pages_.empty()) add_page();
-  AtlasPage* page = pages_.back().get();
-  if (page->shelf_x + bw > AtlasPage::SIZE) {  // open the next shelf
+}
+
+int Atlas::page_count() const {
+  const std::lock_guard guard(lock_);
+  return static_cast<int>(pages_.size());
+}
+
+Vec2 Atlas::white_uv() {
+  constexpr float middle = WHITE_BLOCK / 2.0f;
+  return {middle / AtlasPage::WIDTH, middle / AtlasPage::HEIGHT};
+}
+
+AtlasSlot Atlas::add(int w, int h, const std::uint8_t* alpha, int pitch) {
+  const int bw = w + 2 * BORDER, bh = h + 2 * BORDER;
+  if (w <= 0 || h <= 0 || bw > AtlasPage::WIDTH || bh > AtlasPage::HEIGHT) return {};
+  const std::lock_guard guard(lock_);
+  AtlasPage* page = pages_.empty() ? &add_page() : pages_.back().get();
+  if (page->shelf_x + bw > AtlasPage::WIDTH) {  // open the next shelf
     page->shelf_y += page->shelf_height;
     page->shelf_x = 0;
     page->shelf_height = 0;
   }
-  if (page->shelf_y + bh > AtlasPage::SIZE) {
-    add_page();
-    page = pages_.back().get();
-  }
-  AtlasSlot slot{static_cast<int>(pages_.size()) - 1, page->shelf_x + BORDER, page->shelf_y + BORDER};
+  if (page->shelf_y + bh > AtlasPage::HEIGHT) page = &add_page();
+  const AtlasSlot slot{static_cast<int>(pages_.size()) - 1, page->shelf_x + BORDER, page->shelf_y + BORDER};
   page->shelf_x += bw;
   page->shelf_height = std::max(page->shelf_height, bh);
+  for (int row = 0; row < h; ++row)
+    std::copy_n(alpha + static_cast<std::ptrdiff_t>(row) * pitch, w,
+                &page->coverage[static_cast<size_t>(slot.y + row) * AtlasPage::WIDTH + slot.x]);
+  page->dirty_top = std::min(page->dirty_top, slot.y);
+  page->dirty_bottom = std::max(page->dirty_bottom, slot.y + h);
   return slot;
 }
 
-void Atlas::put(const AtlasSlot& slot, int w, int h, const std::uint8_t* alpha, int pitch) {
-  if (slot.page < 0 || w <= 0 || h <= 0) return;
-  AtlasPage& page = *pages_[slot.page];
-  for (int row = 0; row < h; ++row) {
-    std::uint8_t* out = &page.pixels[(static_cast<size_t>(slot.y + row) * AtlasPage::SIZE + slot.x) * 2];
-    const std::uint8_t* in = alpha + static_cast<std::ptrdiff_t>(row) * pitch;
-    for (int x = 0; x < w; ++x) out[x * 2 + 1] = in[x];
-  }
-  page.dirty_top = std::min(page.dirty_top, slot.y);
-  page.dirty_bottom = std::max(page.dirty_bottom, slot.y + h);
-}
-
 std::uint32_t Atlas::texture(int index) {
+  const std::lock_guard guard(lock_);
   AtlasPage& page = *pages_[index];
   if (!window_state().context) return 0;
   const std::uint32_t generation = window_state().generation;
   if (page.texture == 0 || page.texture_generation != generation) {
-    page.texture = new_texture(GL_LUMINANCE_ALPHA, AtlasPage::SIZE, AtlasPage::SIZE, GL_LUMINANCE_ALPHA,
-                               page.pixels.data());
+    page.texture = new_coverage_texture(page.coverage.data());
     page.texture_generation = generation;
-    page.dirty_top = AtlasPage::SIZE;
+    page.dirty_top = AtlasPage::HEIGHT;
     page.dirty_bottom = 0;
   } else if (page.dirty_top < page.dirty_bottom) {
     glBindTexture(GL_TEXTURE_2D, page.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, page.dirty_top, AtlasPage::SIZE, page.dirty_bottom - page.dirty_top,
-                    GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
-                    &page.pixels[static_cast<size_t>(page.dirty_top) * AtlasPage::SIZE * 2]);
-    page.dirty_top = AtlasPage::SIZE;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, page.dirty_top, AtlasPage::WIDTH, page.dirty_bottom - page.dirty_top,
+                    GL_RED, GL_UNSIGNED_BYTE, &page.coverage[static_cast<size_t>(page.dirty_top) * AtlasPage::WIDTH]);
+    page.dirty_top = AtlasPage::HEIGHT;
     page.dirty_bottom = 0;
   }
   return page.texture;
@@ -91,6 +101,7 @@ std::uint32_t Atlas::texture(int index) {
 
 int Atlas::page_of_texture(std::uint32_t texture) const {
   if (texture == 0) return -1;
+  const std::lock_guard guard(lock_);
   for (size_t i = 0; i < pages_.size(); ++i)
     if (pages_[i]->texture == texture && pages_[i]->texture_generation == window_state().generation)
       return static_cast<int>(i);
@@ -98,6 +109,7 @@ int Atlas::page_of_texture(std::uint32_t texture) const {
 }
 
 void Atlas::drop_textures() {
+  const std::lock_guard guard(lock_);
   for (auto& page : pages_) {
     if (page->texture != 0 && context_alive(page->texture_generation)) {
       const GLuint name = page->texture;
@@ -105,7 +117,7 @@ void Atlas::drop_textures() {
     }
     page->texture = 0;
     page->dirty_top = 0;
-    page->dirty_bottom = AtlasPage::SIZE;
+    page->dirty_bottom = AtlasPage::HEIGHT;
   }
 }
 

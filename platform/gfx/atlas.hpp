@@ -1,9 +1,13 @@
 #pragma once
 // Glyph atlas pages shared by every font and size, so text and untextured shapes can share one
-// texture and one draw call. Each page keeps a white block for untextured drawing. The pixels
-// live on the CPU (measuring needs no window); the GPU copy is made and updated when drawn.
+// texture and one draw call. Each page keeps a white block for untextured drawing. The coverage
+// lives on the CPU (measuring needs no window), one byte a texel; the GPU copy is made and
+// updated when drawn, and samples as white with that coverage as alpha.
+// Fonts may be rasterised on another thread while the main thread draws, so every operation
+// takes the atlas's lock.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/gfx/types.hpp"
@@ -11,15 +15,17 @@
 namespace gfx::detail {
 
 struct AtlasPage {
-  static constexpr int SIZE = 2048;
-  std::vector<std::uint8_t> pixels;  // luminance-alpha pairs
-  int shelf_y = 0;                   // top of the open shelf
-  int shelf_x = 0;                   // next free column in the open shelf
+  // Every glyph the launcher's screen warms at a display scale of 1 fits in 1024 rows with room
+  // to spare; larger scales open more pages.
+  static constexpr int WIDTH = 2048;
+  static constexpr int HEIGHT = 1024;
+  std::vector<std::uint8_t> coverage;  // WIDTH x HEIGHT, row by row
+  int shelf_y = 0;                     // top of the open shelf
+  int shelf_x = 0;                     // next free column in the open shelf
   int shelf_height = 0;
-  int dirty_top = SIZE, dirty_bottom = 0;  // rows changed since the last upload
+  int dirty_top = HEIGHT, dirty_bottom = 0;  // rows changed since the last upload
   std::uint32_t texture = 0;
   std::uint32_t texture_generation = 0;
-  Vec2 white_uv;
 };
 
 struct AtlasSlot {
@@ -29,14 +35,13 @@ struct AtlasSlot {
 
 class Atlas {
  public:
-  // Room for a w x h bitmap (with a transparent border); the pixels are then written with put.
-  AtlasSlot allocate(int w, int h);
-  void put(const AtlasSlot& slot, int w, int h, const std::uint8_t* alpha, int pitch);
-  void ensure_page() {
-    if (pages_.empty()) add_page();
-  }
-  AtlasPage& page(int index) { return *pages_[index]; }
-  int page_count() const { return static_cast<int>(pages_.size()); }
+  // Copies a w x h coverage bitmap into the atlas (with a transparent border) and says where
+  // it went; page -1 when it can never fit.
+  AtlasSlot add(int w, int h, const std::uint8_t* alpha, int pitch);
+  void ensure_page();
+  int page_count() const;
+  // Texture coordinates inside every page's white block.
+  static Vec2 white_uv();
   // The page's GL texture, created or brought up to date now. Needs the context.
   std::uint32_t texture(int index);
   // The page whose texture this is, or -1.
@@ -45,7 +50,8 @@ class Atlas {
   void drop_textures();
 
  private:
-  int add_page();
+  AtlasPage& add_page();
+  mutable std::mutex lock_;
   std::vector<std::unique_ptr<AtlasPage>> pages_;
 };
 

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "platform/gfx/font_cache.hpp"
 #include "platform/gfx/state.hpp"
@@ -21,6 +22,13 @@ FT_Library library() {
   }();
   return instance;
 }
+
+// FreeType lets threads share the library only if faces are made and dropped one at a time;
+// glyphs of different faces may be rasterised at the same time.
+std::mutex& faces_lock() {
+  static std::mutex lock;
+  return lock;
+}
 }  // namespace
 
 namespace detail {
@@ -31,7 +39,9 @@ std::uint16_t raster_size(std::uint16_t font_size) {
 }  // namespace detail
 
 Font::Handle::~Handle() {
-  if (face) FT_Done_Face(face);
+  if (!face) return;
+  const std::lock_guard guard(faces_lock());
+  FT_Done_Face(face);
 }
 
 detail::SizeCache& Font::Handle::cache(std::uint16_t pixel_size) {
@@ -60,8 +70,7 @@ const detail::Glyph& Font::Handle::glyph(detail::SizeCache& cache, std::uint16_t
   glyph.width = static_cast<int>(bitmap.width);
   glyph.height = static_cast<int>(bitmap.rows);
   if (glyph.width > 0 && glyph.height > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-    glyph.slot = detail::atlas().allocate(glyph.width, glyph.height);
-    detail::atlas().put(glyph.slot, glyph.width, glyph.height, bitmap.buffer, bitmap.pitch);
+    glyph.slot = detail::atlas().add(glyph.width, glyph.height, bitmap.buffer, bitmap.pitch);
   }
   return glyph;
 }
@@ -77,8 +86,13 @@ Result<Font> load_ttf_font(std::span<const std::uint8_t> bytes) {
   if (!library() || bytes.empty()) return fail(BAD);
   auto handle = std::make_shared<Font::Handle>();
   handle->bytes.assign(bytes.begin(), bytes.end());
-  if (FT_New_Memory_Face(library(), handle->bytes.data(), static_cast<FT_Long>(handle->bytes.size()), 0,
-                         &handle->face) != 0) {
+  FT_Error error = 0;
+  {
+    const std::lock_guard guard(faces_lock());
+    error = FT_New_Memory_Face(library(), handle->bytes.data(), static_cast<FT_Long>(handle->bytes.size()), 0,
+                               &handle->face);
+  }
+  if (error != 0) {
     handle->face = nullptr;
     return fail(BAD);
   }

@@ -117,7 +117,7 @@ Span Renderer::add(std::uint32_t texture, std::uint32_t vertex_count, std::uint3
   const size_t first_index = indices_.size();
   vertices_.resize(vertices_.size() + vertex_count);
   indices_.resize(indices_.size() + index_count);
-  const Vec2 white = page_ >= 0 ? atlas().page(page_).white_uv : Vec2{};
+  const Vec2 white = page_ >= 0 ? Atlas::white_uv() : Vec2{};
   return {vertices_.data() + base, indices_.data() + first_index, base, white};
 }
 

@@ -72,7 +72,7 @@ TextDimensions draw_text(std::string_view text, float x, float y, const TextPara
   auto& atlas = detail::atlas();
   detail::SizeCache& cache = font->cache(pixels);
   Extent extent;
-  constexpr float texel = 1.0f / detail::AtlasPage::SIZE;
+  constexpr float texel_u = 1.0f / detail::AtlasPage::WIDTH, texel_v = 1.0f / detail::AtlasPage::HEIGHT;
   for (size_t i = 0; i < text.size();) {
     const detail::Glyph& glyph = font->glyph(cache, pixels, detail::next_code_point(text, i));
     if (glyph.slot.page >= 0) {
@@ -82,9 +82,9 @@ TextDimensions draw_text(std::string_view text, float x, float y, const TextPara
       const float left = (std::round(extent.advance) + static_cast<float>(glyph.left)) * sx;
       const float top = -static_cast<float>(glyph.top) * sy;
       const float w = static_cast<float>(glyph.width) * sx, h = static_cast<float>(glyph.height) * sy;
-      const float u0 = static_cast<float>(glyph.slot.x) * texel, v0 = static_cast<float>(glyph.slot.y) * texel;
-      const float u1 = u0 + static_cast<float>(glyph.width) * texel;
-      const float v1 = v0 + static_cast<float>(glyph.height) * texel;
+      const float u0 = static_cast<float>(glyph.slot.x) * texel_u, v0 = static_cast<float>(glyph.slot.y) * texel_v;
+      const float u1 = u0 + static_cast<float>(glyph.width) * texel_u;
+      const float v1 = v0 + static_cast<float>(glyph.height) * texel_v;
       const float corners[4][4] = {{left, top, u0, v0}, {left + w, top, u1, v0}, {left + w, top + h, u1, v1},
                                    {left, top + h, u0, v1}};
       detail::Span span = renderer.add(atlas.texture(glyph.slot.page), 4, 6);
