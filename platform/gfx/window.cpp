@@ -101,7 +101,8 @@ SDL_Surface* surface_of(const Image& image) {
                                             32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
 }
 
-bool open_window(const WindowConfig& config, WindowState& state, int samples) {
+bool open_window(const WindowConfig& config, WindowState& state, int samples,
+                 const std::function<void(float)>& opened) {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -110,7 +111,7 @@ bool open_window(const WindowConfig& config, WindowState& state, int samples) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, config.depth ? 24 : 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
   Uint32 flags = SDL_WINDOW_OPENGL;
@@ -120,6 +121,8 @@ bool open_window(const WindowConfig& config, WindowState& state, int samples) {
   state.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   config.width, config.height, flags);
   if (!state.window) return false;
+  measure_window(state);
+  opened(state.dpi);
   state.context = SDL_GL_CreateContext(state.window);
   if (!state.context) {
     SDL_DestroyWindow(state.window);
@@ -152,9 +155,18 @@ bool run(const WindowConfig& config, FrameTask task) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // On X11 SDL would make the ES context through GLX, which first loads the driver and makes a
+  // throwaway context only to read GLX's extensions; EGL gives the same context much sooner.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const bool opened = open_window(config, state, config.sample_count) ||
-                      (config.sample_count > 1 && open_window(config, state, 1));
+  bool told = false;  // the first window that opens is the one the caller hears of
+  const auto tell = [&](float display_scale) {
+    if (told || !config.opened) return;
+    told = true;
+    config.opened(display_scale);
+  };
+  const bool opened = open_window(config, state, config.sample_count, tell) ||
+                      (config.sample_count > 1 && open_window(config, state, 1, tell));
   if (!opened) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;

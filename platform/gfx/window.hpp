@@ -18,12 +18,19 @@ struct WindowConfig {
   bool resizable = false;
   std::optional<Icon> icon{};
   bool vsync = true;
+  // A depth buffer for the window itself, needed only by 3-D drawing straight into the window
+  // (render targets have their own). Without it a 4-sample window needs 16 bytes a pixel less.
+  bool depth = false;
+  // Called once the window exists, before its graphics context is made (which takes the
+  // driver the longest), with the window's display scale; lets other threads start on work
+  // that depends on it, such as rasterising glyphs.
+  std::function<void(float display_scale)> opened{};
 };
 
 // Called once per frame; returns false to end the loop.
 using FrameTask = std::function<bool()>;
 
-// Opens the window with an OpenGL ES 3 context and calls the task once per frame until it returns
+// Opens the window with an OpenGL ES 3 context (through EGL also on X11) and calls the task once per frame until it returns
 // false or the window is closed; then destroys the task, closes the window and returns true.
 // Returns false at once when no window or context can be created. Main thread only; one window.
 bool run(const WindowConfig& config, FrameTask task);

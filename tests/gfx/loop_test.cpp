@@ -115,3 +115,26 @@ TEST(GfxLoop, FramesHaveTimeAndSizeAndClosingEndsTheLoop) {
   // Another window can be opened once the first has gone.
   EXPECT_TRUE(gfx::run(CONFIG, [] { return false; }));
 }
+
+// Work that needs the display scale (rasterising glyphs) starts on other threads while the
+// driver makes the context, so the window must tell it once, before any frame.
+TEST(GfxLoop, OpenedTellsTheDisplayScaleOnceBeforeTheFirstFrame) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  int frames = 0, frames_when_told = -1;
+  std::vector<float> told;
+  float scale_in_frame = 0;
+  gfx::WindowConfig config = CONFIG;
+  config.sample_count = 4;
+  config.opened = [&](float display_scale) {
+    told.push_back(display_scale);
+    frames_when_told = frames;
+  };
+  ASSERT_TRUE(gfx::run(config, [&] {
+    ++frames;
+    scale_in_frame = gfx::dpi_scale();
+    return frames < 2;
+  }));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(frames_when_told, 0);
+  EXPECT_EQ(told[0], scale_in_frame);
+}
