@@ -52,9 +52,11 @@ std::string_view printable_ascii() {
   return {characters, sizeof characters - 1};
 }
 
-std::uint16_t display_pixel_size(float size) {
-  const double pixels = std::ceil(static_cast<double>(size) * gfx::dpi_scale());
+std::uint16_t display_pixel_size(float size, float display_scale) {
+  const double pixels = std::ceil(static_cast<double>(size) * display_scale);
   return pixels >= 65535 ? 65535 : pixels <= 0 ? 0 : static_cast<std::uint16_t>(pixels);
 }
+
+std::uint16_t display_pixel_size(float size) { return display_pixel_size(size, gfx::dpi_scale()); }
 
 }  // namespace front

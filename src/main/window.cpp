@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "hub/hub.hpp"
+#include "main/fonts_ahead.hpp"
 #include "main/modes.hpp"
 #include "main/window_state.hpp"
 #include "platform/gfx/gfx.hpp"
@@ -31,10 +32,6 @@ void save_screenshot(const char* file) {
   (void)gfx::save_png(gfx::read_screen(), path);
 }
 
-void warm_default_font() {
-  for (std::uint16_t size : warm_pixel_sizes(gfx::dpi_scale())) gfx::default_font().warm(printable_ascii, size);
-}
-
 FrameInput frame_input() {
   return FrameInput{.time = gfx::time(),
                     .now = std::chrono::steady_clock::now(),
@@ -54,10 +51,10 @@ FrameInput frame_input() {
 
 class Task {
  public:
-  Task(std::string argument, Services services, std::future<screen::Pictures> pictures)
+  Task(std::string argument, Services services, Ahead ahead)
       : refresh_icon_(services.refresh_icon),
         state_(std::move(argument), std::move(services)),
-        pictures_(std::move(pictures)) {}
+        ahead_(std::move(ahead)) {}
 
   bool frame() {
     switch (phase_) {
@@ -100,8 +97,11 @@ class Task {
   }
 
   bool load_and_loop() {
-    warm_default_font();
-    auto loaded = screen::Observatory::load(pictures_.valid() ? pictures_.get() : screen::Pictures::decode());
+    const float scale = gfx::dpi_scale();
+    screen::Fonts fonts = ahead_.fonts ? ahead_.fonts->take(scale) : load_fonts(scale);
+    ahead_.fonts.reset();
+    auto loaded = screen::Observatory::load(ahead_.pictures.valid() ? ahead_.pictures.get() : screen::Pictures::decode(),
+                                            std::move(fonts));
     if (!loaded) return false;  // without its art the screen cannot be shown
     observatory_.emplace(std::move(*loaded));
     hub_.emplace(build_settings());
@@ -129,7 +129,7 @@ class Task {
 
   std::function<void()> refresh_icon_;
   WindowState state_;
-  std::future<screen::Pictures> pictures_;
+  Ahead ahead_;
   Phase phase_ = Phase::Start;
   double splash_start_ = 0;
   std::optional<screen::Observatory> observatory_;
@@ -138,8 +138,8 @@ class Task {
 
 }  // namespace
 
-gfx::FrameTask window(std::string argument, Services services, std::future<screen::Pictures> pictures) {
-  auto task = std::make_shared<Task>(std::move(argument), std::move(services), std::move(pictures));
+gfx::FrameTask window(std::string argument, Services services, Ahead ahead) {
+  auto task = std::make_shared<Task>(std::move(argument), std::move(services), std::move(ahead));
   return [task] { return task->frame(); };
 }
 

@@ -1,9 +1,11 @@
 #include "screen/observatory.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "assets/art.hpp"
 #include "front/system_font.hpp"
+#include "platform/gfx/input.hpp"
 #include "screen/colours.hpp"
 #include "screen/lighting.hpp"
 #include "screen/type.hpp"
@@ -23,16 +25,25 @@ Result<Observatory> Observatory::load(std::span<const std::uint8_t> background_p
   return load(Pictures::decode(background_png, logo_png));
 }
 
+Fonts Fonts::load(float display_scale) {
+  // No glyphs are pre-rendered for the heading font: headings are few and drawn large.
+  return Fonts{.art = front::Art::load(display_scale),
+               .heading = front::load_system_font({"Georgia Bold.ttf", "Georgia:bold"})};
+}
+
 Result<Observatory> Observatory::load(Pictures pictures) {
+  return load(std::move(pictures), Fonts::load(gfx::dpi_scale()));
+}
+
+Result<Observatory> Observatory::load(Pictures pictures, Fonts fonts) {
   if (!pictures.background) return fail(pictures.background.error());
   if (!pictures.logo) return fail(pictures.logo.error());
   Observatory o;
-  // No glyphs are pre-rendered for the heading font: headings are few and drawn large.
-  o.heading_font = front::load_system_font({"Georgia Bold.ttf", "Georgia:bold"});
+  o.heading_font = std::move(fonts.heading);
   auto lighting = lighting_material();
   if (!lighting) return fail(lighting.error());
   o.lighting = *lighting;
-  o.art = front::Art::load();
+  o.art = std::move(fonts.art);
   o.background = gfx::texture_from_image(*pictures.background);
   o.logo = gfx::texture_from_image(*pictures.logo);
   if (!o.background || !o.logo) return fail("No graphics context.");

@@ -25,6 +25,15 @@ struct Pictures {
   static Pictures decode(std::span<const std::uint8_t> background_png, std::span<const std::uint8_t> logo_png);
 };
 
+// The screen's fonts, read and pre-rendered for a display scale. They need no graphics
+// context, so the launcher loads them on a thread of its own while the window opens.
+struct Fonts {
+  front::Art art;
+  std::optional<gfx::Font> heading;  // Georgia Bold, or fontconfig's match for it
+
+  static Fonts load(float display_scale);
+};
+
 struct Observatory {
   front::Art art;
   gfx::Texture background;  // the terrace painting, 1586 x 992
@@ -37,8 +46,10 @@ struct Observatory {
   static Result<Observatory> load();
   static Result<Observatory> load(std::span<const std::uint8_t> background_png,
                                   std::span<const std::uint8_t> logo_png);
-  // With the pictures already decoded (they are moved to the GPU and dropped).
+  // With the pictures already decoded (they are moved to the GPU and dropped), and the fonts
+  // loaded (by default now, at the window's display scale).
   static Result<Observatory> load(Pictures pictures);
+  static Result<Observatory> load(Pictures pictures, Fonts fonts);
 
   // The fonts by role, with their fallbacks; nullptr is the graphics layer's default font.
   const gfx::Font* heading() const;
