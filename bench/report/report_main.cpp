@@ -13,6 +13,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include <X11/Xlib.h>
 
 #include <nlohmann/json.hpp>
 
@@ -146,6 +149,19 @@ void report_startup(const fs::path& work, bool offscreen) {
       std::nullopt);
 }
 
+// An X server whose last client leaves resets itself, and the next client waits for that; a
+// desktop always has other clients. Holding a connection for the start-up runs keeps each run
+// from paying for the previous one's reset.
+struct DisplayHeld {
+  Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+  DisplayHeld() = default;
+  DisplayHeld(const DisplayHeld&) = delete;
+  DisplayHeld& operator=(const DisplayHeld&) = delete;
+  ~DisplayHeld() {
+    if (display) XCloseDisplay(display);
+  }
+};
+
 void report_launcher(const fs::path& work) {
   std::printf("\nThe launcher itself (%s, Mesa llvmpipe; frame probe preloaded)\n",
               std::getenv("DISPLAY") ? "a real window on the X display" : "SDL offscreen, no display");
@@ -160,7 +176,10 @@ void report_launcher(const fs::path& work) {
     return;
   }
 
-  report_startup(work, false);
+  {
+    const DisplayHeld held;
+    report_startup(work, false);
+  }
   if (std::getenv("DISPLAY")) report_startup(work, true);
 
   const auto ticket = bench::ticket_line("benchwizard");
@@ -195,18 +214,27 @@ void report_launcher(const fs::path& work) {
 
 }  // namespace
 
-int main() {
+// Sections to run: every one by default, or those named on the command line (person, download,
+// launcher), so one part can be measured again on its own.
+bool wanted(int argc, char** argv, std::string_view section) {
+  if (argc < 2) return true;
+  for (int i = 1; i < argc; ++i)
+    if (section == argv[i]) return true;
+  return false;
+}
+
+int main(int argc, char** argv) {
   const fs::path work = fs::temp_directory_path() / ("quillmere-bench-" + std::to_string(::getpid()));
   fs::create_directories(work);
   std::printf("Quillmere launcher benchmarks on %s, %ld cores, load average %s\n", cpu_model().c_str(),
               ::sysconf(_SC_NPROCESSORS_ONLN), load_average().c_str());
   std::printf("  %-44s %-34s %-22s %s\n", "measure", "result", "target", "");
   std::fflush(stdout);
-  report_person(work);
+  if (wanted(argc, argv, "person")) report_person(work);
   std::fflush(stdout);
-  report_download(work);
+  if (wanted(argc, argv, "download")) report_download(work);
   std::fflush(stdout);
-  report_launcher(work);
+  if (wanted(argc, argv, "launcher")) report_launcher(work);
   std::printf("\nLoad average at the end: %s\n", load_average().c_str());
   std::printf("Logs and JSON reports: %s (removed unless QUILLMERE_BENCH_KEEP is set)\n", work.c_str());
   if (!std::getenv("QUILLMERE_BENCH_KEEP")) fs::remove_all(work);
