@@ -60,15 +60,9 @@ void Model::face(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Rgba colour) {
   const std::uint8_t bytes[4] = {to_byte(colour.r), to_byte(colour.g), to_byte(colour.b), to_byte(colour.a)};
   std::uint32_t packed;
   std::memcpy(&packed, bytes, 4);
-  const FixedRotation rotate(rotation);
   // The four corners side by side, so the compiler can place them with vector instructions.
   float x[4] = {a.x, b.x, c.x, d.x}, y[4] = {a.y, b.y, c.y, d.y}, z[4] = {a.z, b.z, c.z, d.z};
-  for (int i = 0; i < 4; ++i) {
-    rotate.apply(x[i], y[i], z[i]);
-    x[i] = x[i] + origin.x;
-    y[i] = y[i] + origin.y;
-    z[i] = z[i] + origin.z;
-  }
+  detail::Placement(*this).all(x, y, z, 4);
   mesh.vertices.resize(first + 4);
   gfx::Vertex* out = mesh.vertices.data() + first;
   for (int i = 0; i < 4; ++i) {

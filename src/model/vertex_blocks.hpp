@@ -20,6 +20,20 @@ struct Placement {
   Vec3 origin;
   explicit Placement(const Model& m) : rotate(m.rotation), origin(m.origin) {}
   Vec3 operator()(Vec3 local) const { return rotate(local) + origin; }
+
+  // Places n points given as coordinate arrays, in place, in one straight loop. The frame is
+  // copied first: stores into the arrays could otherwise alias it.
+  void all(float* xs, float* ys, float* zs, int n) const {
+    const Rotation r = rotate;
+    const Vec3 o = origin;
+    for (int i = 0; i < n; ++i) {
+      float x = xs[i], y = ys[i], z = zs[i];
+      r.apply(x, y, z);
+      xs[i] = x + o.x;
+      ys[i] = y + o.y;
+      zs[i] = z + o.z;
+    }
+  }
 };
 
 // Branch-free forms of the clamps, so that loops over many vertices stay straight.
@@ -135,18 +149,7 @@ class SmoothVertices {
   }
 
   // Places the gathered vertices, whose colours came with them.
-  void place() {
-    const int n = n_;
-    const Rotation r = place_.rotate;
-    const Vec3 o = place_.origin;
-    for (int i = 0; i < n; ++i) {
-      float x = px_[i], y = py_[i], z = pz_[i];
-      r.apply(x, y, z);
-      px_[i] = x + o.x;
-      py_[i] = y + o.y;
-      pz_[i] = z + o.z;
-    }
-  }
+  void place() { place_.all(px_, py_, pz_, n_); }
 
   // Places and shades the gathered vertices in one straight loop.
   template <bool UnitNormals, bool Divide>
@@ -230,16 +233,7 @@ class FlatFaces {
 };
 
 inline void FlatFaces::flush() {
-  const int corners = 4 * n_;
-  const Rotation r = place_.rotate;
-  const Vec3 o = place_.origin;
-  for (int i = 0; i < corners; ++i) {
-    float x = x_[i], y = y_[i], z = z_[i];
-    r.apply(x, y, z);
-    x_[i] = x + o.x;
-    y_[i] = y + o.y;
-    z_[i] = z + o.z;
-  }
+  place_.all(x_, y_, z_, 4 * n_);
   int done = 0;
   while (done < n_) {
     gfx::Mesh& mesh = model_.batch(6);
