@@ -24,11 +24,9 @@ std::size_t indices_of(const model::Model& m) {
   return n;
 }
 
-// The look with the most geometry: every combination of the choices that change the amount
-// (colours only recolour).
-Appearance heaviest() {
-  Appearance best;
-  std::size_t most = 0;
+// Every combination of the choices that change the amount of geometry (colours only recolour).
+std::vector<Appearance> every_shape() {
+  std::vector<Appearance> looks;
   for (std::size_t hair = 0; hair < 6; ++hair)
     for (std::size_t robe = 0; robe < 4; ++robe)
       for (std::size_t hat = 0; hat < 5; ++hat)
@@ -38,12 +36,22 @@ Appearance heaviest() {
           look.robe_style = robe;
           look.hat_style = hat;
           look.wand = wand;
-          std::size_t n = indices_of(model::character::person(look, Motion{}, 0).model);
-          if (n > most) {
-            most = n;
-            best = look;
-          }
+          looks.push_back(look);
         }
+  return looks;
+}
+
+// The look with the most geometry.
+Appearance heaviest() {
+  Appearance best;
+  std::size_t most = 0;
+  for (const Appearance& look : every_shape()) {
+    std::size_t n = indices_of(model::character::person(look, Motion{}, 0).model);
+    if (n > most) {
+      most = n;
+      best = look;
+    }
+  }
   return best;
 }
 
@@ -62,17 +70,7 @@ double fastest_build(const Appearance& look, int runs) {
 
 Appearance slowest() {
   std::vector<std::pair<double, Appearance>> looks;
-  for (std::size_t hair = 0; hair < 6; ++hair)
-    for (std::size_t robe = 0; robe < 4; ++robe)
-      for (std::size_t hat = 0; hat < 5; ++hat)
-        for (std::size_t wand = 0; wand < 5; ++wand) {
-          Appearance look;
-          look.hair_style = hair;
-          look.robe_style = robe;
-          look.hat_style = hat;
-          look.wand = wand;
-          looks.emplace_back(fastest_build(look, 3), look);
-        }
+  for (const Appearance& look : every_shape()) looks.emplace_back(fastest_build(look, 3), look);
   std::sort(looks.begin(), looks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   looks.resize(12);
   for (auto& [time, look] : looks) time = fastest_build(look, 40);
