@@ -4,7 +4,8 @@
 //
 // Window and loop (window.hpp)
 //   gfx::run(WindowConfig{title, width, height, high_dpi, sample_count, fullscreen, resizable,
-//            icon, vsync}, task)    task() is called once per frame; return false to end.
+//            icon, vsync, depth, opened}, task)    task() is called once per frame; return false
+//            to end. opened(display_scale) runs once the window exists, before its context.
 //   set_window_icon(image), raise_window()
 // Time and input (input.hpp)
 //   time() (double seconds since start), frame_time(), screen_width(), screen_height() (points),
@@ -29,7 +30,8 @@
 // Textures and images (texture.hpp, image.hpp; images need no window)
 //   load_texture_png(bytes), texture_from_image(image), texture.set_filter(Filter::Nearest)
 //   decode_png(bytes), encode_png(image), save_png(image, path)
-// Text (text.hpp; measuring needs no window)
+// Text (text.hpp; measuring needs no window; a font may be loaded and warmed on another thread,
+// then handed to the main thread: one thread uses a font at a time)
 //   load_ttf_font(bytes), load_ttf_font_file(path), default_font(), font.warm(chars, pixel_size)
 //   measure_text(text, font, size, scale) -> {width, height, offset_y}
 //   draw_text(text, x, y, {font, font_size, font_scale, font_scale_aspect, rotation, colour})

@@ -1,6 +1,8 @@
 #pragma once
 // TrueType text through FreeType. Glyphs are rasterised once per (font, pixel size) and kept.
-// Measuring needs no window; drawing does.
+// Measuring needs no window; drawing does. Loading and warming need no window either and may
+// run on another thread while the main thread draws, as long as one thread at a time uses a
+// given font (the default font included); the glyph atlas they share is locked.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
