@@ -89,7 +89,7 @@ void report_person(const fs::path& work) {
   const auto report = benchmark_json(QUILLMERE_MODEL_BENCH, {"--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true"},
                                      work, "model");
   std::printf("\nFigure build (person, every portrait frame)\n");
-  for (const char* look : {"default_look", "heaviest_look"}) {
+  for (const char* look : {"default_look", "heaviest_look", "slowest_look"}) {
     const auto* median = entry(report, look, "median");
     const auto* fastest = entry(report, look, "min");
     if (!median) {
@@ -100,6 +100,7 @@ void report_person(const fs::path& work) {
     const double best = fastest ? number(fastest, "cpu_time") / 1000.0 : ms;
     row(look, format("%.3f ms median, %.3f fastest, %.0f vertices", ms, best, number(median, "vertices")),
         "< 0.25 ms", ms < 0.25);
+    if (median->contains("label")) std::printf("    %s\n", (*median)["label"].get<std::string>().c_str());
   }
 }
 
