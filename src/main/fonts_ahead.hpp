@@ -1,8 +1,7 @@
 #pragma once
 // The screen's fonts, and the default font's glyphs, prepared on a thread of their own while
-// the window and its graphics context open: finding and reading the fonts needs no window, and
-// rasterising starts as soon as the new window tells its display scale, long before the driver
-// has made the context.
+// the window and its graphics context open: the thread starts as soon as the new window tells
+// its display scale, long before the driver has made the context.
 #include <future>
 #include <optional>
 
