@@ -108,11 +108,16 @@ int run(std::vector<std::string> args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void BM_DownloadVerifyInstall(benchmark::State& state) {
+// A service client for the bench's own server, trusting the development CA.
+Result<net::ServiceClient> bench_client() {
   Settings settings;
   settings.service_origin = origin;
   settings.trust_root = read_file(dev::ca_pem);
-  auto client = updates::client(settings);
+  return updates::client(settings);
+}
+
+void BM_DownloadVerifyInstall(benchmark::State& state) {
+  auto client = bench_client();
   if (!client) return state.SkipWithError("client");
   const updates::Artifact artifact{digest, artifact_size};
   const fs::path root = work_dir / "root";
@@ -177,10 +182,7 @@ void BM_Sha256Limit(benchmark::State& state) {
 }
 
 void BM_DownloadOnly(benchmark::State& state) {
-  Settings settings;
-  settings.service_origin = origin;
-  settings.trust_root = read_file(dev::ca_pem);
-  auto client = updates::client(settings);
+  auto client = bench_client();
   if (!client) return state.SkipWithError("client");
   const updates::Artifact artifact{digest, artifact_size};
   auto [events, progress] = channel::make<updates::Event>();
@@ -195,10 +197,7 @@ void BM_DownloadOnly(benchmark::State& state) {
 
 // The TLS receive alone: the same GET with every chunk dropped, the floor of any download.
 void BM_ReceiveOnly(benchmark::State& state) {
-  Settings settings;
-  settings.service_origin = origin;
-  settings.trust_root = read_file(dev::ca_pem);
-  auto client = updates::client(settings);
+  auto client = bench_client();
   if (!client) return state.SkipWithError("client");
   const std::string url = origin + "/releases/" + digest + ".bin";
   for (auto _ : state) {
