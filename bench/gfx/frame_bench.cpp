@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/support/offscreen_window.hpp"
 #include "platform/gfx/gfx.hpp"
 #include "platform/gfx/renderer.hpp"
 
@@ -79,13 +80,5 @@ BENCHMARK(BM_DrawLauncherFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  benchmark::Initialize(&argc, argv);
-  const gfx::WindowConfig config{.title = "gfx bench", .width = 1000, .height = 600, .vsync = false};
-  gfx::run(config, [] {
-    benchmark::RunSpecifiedBenchmarks();
-    return false;
-  });
-  benchmark::Shutdown();
-  return 0;
+  return bench::in_offscreen_window(argc, argv, "gfx bench", [] { benchmark::RunSpecifiedBenchmarks(); });
 }

@@ -15,6 +15,7 @@
 #include "hub/hub.hpp"
 #include "model/character.hpp"
 #include "platform/channel.hpp"
+#include "bench/support/launcher_screen.hpp"
 #include "platform/gfx/gfx.hpp"
 #include "screen/observatory.hpp"
 #include "screen/screen.hpp"
@@ -82,19 +83,4 @@ BENCHMARK(BM_ReadyFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  benchmark::Initialize(&argc, argv);
-  const gfx::WindowConfig config{.title = "portrait bench", .width = 1000, .height = 600, .vsync = false};
-  gfx::run(config, [] {
-    auto loaded = screen::Observatory::load();
-    if (loaded) {
-      observatory = std::move(*loaded);
-      benchmark::RunSpecifiedBenchmarks();
-    }
-    observatory.reset();
-    return false;
-  });
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::with_launcher_screen(argc, argv, "portrait bench", observatory); }

@@ -10,6 +10,7 @@
 #include "front/geometry.hpp"
 #include "hub/hub.hpp"
 #include "platform/channel.hpp"
+#include "bench/support/launcher_screen.hpp"
 #include "platform/gfx/gfx.hpp"
 #include "platform/gfx/renderer.hpp"
 #include "screen/observatory.hpp"
@@ -57,19 +58,4 @@ BENCHMARK(BM_SubmitScreen)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  benchmark::Initialize(&argc, argv);
-  const gfx::WindowConfig config{.title = "screen bench", .width = 1000, .height = 600, .vsync = false};
-  gfx::run(config, [] {
-    auto loaded = screen::Observatory::load();
-    if (loaded) {
-      observatory = std::move(*loaded);
-      benchmark::RunSpecifiedBenchmarks();
-    }
-    observatory.reset();
-    return false;
-  });
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::with_launcher_screen(argc, argv, "screen bench", observatory); }
