@@ -66,6 +66,15 @@ Rgba scaled(Packed colour, float c, bool clamp) {
   return {u.r * c, u.g * c, u.b * c, 1.0f};
 }
 
+// The points of one column of a cloth at `a`: every row's top, then the last row's bottom.
+template <std::size_t Rows>
+std::array<Vec3, Rows + 1> cloth_column(const Row (&rows)[Rows], const Cloth& cloth, float a,
+                                        Vec3 (*at)(const Cloth&, float, float)) {
+  std::array<Vec3, Rows + 1> edge;
+  for (std::size_t k = 0; k <= Rows; ++k) edge[k] = at(cloth, a, k < Rows ? rows[k].top : rows[k - 1].bottom);
+  return edge;
+}
+
 // The quad of one row between two columns of points.
 template <std::size_t Edges>
 void quad(detail::FlatFaces& faces, const std::array<Vec3, Edges>& left, const std::array<Vec3, Edges>& right,
@@ -76,14 +85,7 @@ void quad(detail::FlatFaces& faces, const std::array<Vec3, Edges>& left, const s
 void skirt(Model& model, const Cloth& cloth) {
   const Appearance& look = cloth.look;
   Packed robe = ROBES[look.robe], dark = robe_dark(robe), trim = TRIM[look.robe_style];
-  auto column = [&](float a) {
-    std::array<Vec3, SKIRT_EDGES> edge;
-    for (std::size_t k = 0; k < SKIRT_EDGES; ++k) {
-      float b = k < std::size(SKIRT_ROWS) ? SKIRT_ROWS[k].top : SKIRT_ROWS[k - 1].bottom;
-      edge[k] = skirt_at(cloth, a, b);
-    }
-    return edge;
-  };
+  auto column = [&](float a) { return cloth_column(SKIRT_ROWS, cloth, a, skirt_at); };
   std::array<Vec3, SKIRT_EDGES> left = column(-1.0f);
   detail::FlatFaces faces(model);
   for (int i = 0; i < 32; ++i) {
@@ -108,14 +110,7 @@ void skirt(Model& model, const Cloth& cloth) {
 void cape(Model& model, const Cloth& cloth) {
   const Appearance& look = cloth.look;
   Packed dark = robe_dark(ROBES[look.robe]), trim = TRIM[look.robe_style];
-  auto column = [&](float a) {
-    std::array<Vec3, CAPE_EDGES> edge;
-    for (std::size_t k = 0; k < CAPE_EDGES; ++k) {
-      float b = k < std::size(CAPE_ROWS) ? CAPE_ROWS[k].top : CAPE_ROWS[k - 1].bottom;
-      edge[k] = cape_at(cloth, a, b);
-    }
-    return edge;
-  };
+  auto column = [&](float a) { return cloth_column(CAPE_ROWS, cloth, a, cape_at); };
   std::array<Vec3, CAPE_EDGES> left = column(-1.0f);
   detail::FlatFaces faces(model);
   for (int j = -10; j <= 9; ++j) {
