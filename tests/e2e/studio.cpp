@@ -1,5 +1,6 @@
 #include "studio.hpp"
 #include "support/files.hpp"
+#include "support/listening.hpp"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,30 +19,12 @@
 
 namespace e2e {
 
+using support::listening;
 using support::read_all;
 using support::write_all;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-namespace {
-
-// Whether anything listens on 127.0.0.1:port, from the kernel's table.
-bool listening(int port) {
-  char local[32];
-  std::snprintf(local, sizeof local, "0100007F:%04X", static_cast<unsigned>(port));
-  std::istringstream table(read_all("/proc/net/tcp"));
-  std::string line;
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, address, remote, state;
-    fields >> slot >> address >> remote >> state;
-    if (address == local && state == "0A") return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 Studio::Studio(fs::path folder, int port) : folder_(std::move(folder)), data_(folder_ / "data"), port_(port) {
   log_ = folder_ / "service.log";

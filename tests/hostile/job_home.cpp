@@ -1,6 +1,5 @@
 #include "job_home.hpp"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -18,20 +17,6 @@ Settings service_settings(const std::string& origin) {
   settings.signin_origin = origin;
   return settings;
 }
-
-Home::Home() {
-  if (const char* old = ::getenv("HOME")) previous_ = old;
-  ::setenv("HOME", dir_.path().c_str(), 1);
-}
-
-Home::~Home() {
-  if (previous_)
-    ::setenv("HOME", previous_->c_str(), 1);
-  else
-    ::unsetenv("HOME");
-}
-
-fs::path Home::root() const { return dir_.path() / "Library/Application Support/Quillmere/installed/macos-arm64"; }
 
 Listing listing(const fs::path& folder) {
   Listing out;

@@ -3,11 +3,10 @@
 // that a failed job left nothing behind.
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 
 #include "platform/settings.hpp"
-#include "temp_dir.hpp"  // tests/service
+#include "temp_home.hpp"  // tests/service
 
 namespace hostile {
 
@@ -16,18 +15,7 @@ namespace fs = std::filesystem;
 // The build's settings (development CA, release and bundle keys) for a service at `origin`.
 Settings service_settings(const std::string& origin);
 
-// HOME of the test process points at a fresh folder while this lives.
-class Home {
- public:
-  Home();
-  ~Home();
-  const fs::path& path() const { return dir_.path(); }
-  fs::path root() const;  // the install root under this HOME
-
- private:
-  TempDir dir_;
-  std::optional<std::string> previous_;
-};
+using Home = TempHome;
 
 // Every entry below `folder` by relative path: "dir", "link <target>" or "file <sha256> <mode>".
 using Listing = std::map<std::string, std::string>;

@@ -1,6 +1,5 @@
 #include "job_fixture.hpp"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <sstream>
@@ -19,22 +18,6 @@
 namespace jobs_test {
 
 using namespace std::chrono_literals;
-
-Home::Home() {
-  if (const char* old = ::getenv("HOME")) previous_ = old;
-  ::setenv("HOME", dir_.path().c_str(), 1);
-}
-
-Home::~Home() {
-  if (previous_)
-    ::setenv("HOME", previous_->c_str(), 1);
-  else
-    ::unsetenv("HOME");
-}
-
-fs::path Home::root() const {
-  return dir_.path() / "Library/Application Support/Quillmere/installed/macos-arm64";
-}
 
 std::vector<updates::Event> drain(channel::Receiver<updates::Event>& events, std::chrono::seconds limit) {
   std::vector<updates::Event> seen;

@@ -13,6 +13,7 @@
 #include "platform/settings.hpp"
 #include "service/release_record.hpp"
 #include "service_fixture.hpp"
+#include "temp_home.hpp"
 #include "updates/job.hpp"
 #include "updates/run.hpp"
 
@@ -20,19 +21,7 @@ namespace jobs_test {
 
 namespace fs = std::filesystem;
 
-// HOME of the test process points at a fresh folder while this lives.
-class Home {
- public:
-  Home();
-  ~Home();
-  const fs::path& path() const { return dir_.path(); }
-  // HOME/Library/Application Support/Quillmere/installed/macos-arm64
-  fs::path root() const;
-
- private:
-  TempDir dir_;
-  std::optional<std::string> previous_;
-};
+using Home = TempHome;
 
 // Every event of a job until its final one; fails the test when the job sends nothing final
 // within the limit or the channel closes without it.

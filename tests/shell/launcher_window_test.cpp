@@ -20,6 +20,7 @@
 
 #include "platform/os/process.hpp"
 #include "platform/settings.hpp"
+#include "support/listening.hpp"
 #include "support/virtual_display.hpp"
 #include "temp_dir.hpp"
 
@@ -37,21 +38,6 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
     std::this_thread::sleep_for(50ms);
   }
   return condition();
-}
-
-// Whether something listens on 127.0.0.1:port, from the kernel's table, without connecting.
-bool listening(unsigned port) {
-  char local[32];
-  std::snprintf(local, sizeof local, "0100007F:%04X", port);
-  std::istringstream table(read_text("/proc/net/tcp"));
-  std::string line;
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, address, remote, state;
-    fields >> slot >> address >> remote >> state;
-    if (address == local && state == "0A") return true;
-  }
-  return false;
 }
 
 // Runs xdotool with the arguments and waits for it.
@@ -147,12 +133,12 @@ TEST(LauncherWindow, LogInOpensTheBrowserEscapeCancelsAndEscapeCloses) {
   EXPECT_NE(url.find("code_challenge="), std::string::npos) << url;
   const unsigned port = port_of(url);
   ASSERT_GT(port, 0u) << url;
-  EXPECT_TRUE(listening(port)) << "the sign-in listener is not open";
+  EXPECT_TRUE(support::listening(port)) << "the sign-in listener is not open";
 
   // Escape cancels the sign-in: its listener closes and the window stays.
   ASSERT_TRUE(xdotool({"search", "--name", std::string("^") + title + "$", "windowfocus", "--sync", "%1", "key",
                        "Escape"}));
-  EXPECT_TRUE(eventually([&] { return !listening(port); }, 10s)) << "the sign-in was not cancelled";
+  EXPECT_TRUE(eventually([&] { return !support::listening(port); }, 10s)) << "the sign-in was not cancelled";
   std::this_thread::sleep_for(500ms);  // the job's final event reaches the window
   ASSERT_TRUE(launcher.running());
   EXPECT_TRUE(window_shown(0ms));
