@@ -194,7 +194,8 @@ struct BodyFrame {
         forward(f.turn * Vec3{0, 0, 1}), drape(f.drape), drape_height(f.drape_height), offset(f.offset) {}
 };
 
-// a < b ? b : a, which is std::max, written so that it inlines into straight vector code.
+// a < b ? b : a, which is std::max by value: through std::max's references the compiler kept
+// one of the loops below scalar.
 inline float larger(float a, float b) { return a < b ? b : a; }
 
 // Below the head, short hair: a soft floor, ending no lower than about 0.116 above the anchor.
@@ -293,7 +294,7 @@ struct HairFitting {
   template <typename Below>
   static void keep_below(Below below, const BodyFrame& body, const float* y, float* ox, float* oy, float* oz,
                          std::size_t n) {
-    float fx[64], fy[64], fz[64];
+    float fx[Model::FIT_BLOCK], fy[Model::FIT_BLOCK], fz[Model::FIT_BLOCK];
     for (std::size_t i = 0; i < n; ++i) {
       Vec3 r = below(ox[i], y[i], oz[i], body);
       fx[i] = r.x;

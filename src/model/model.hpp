@@ -87,7 +87,8 @@ class Model {
 
   // Runs `build(model)`, then passes every vertex it emitted, in local coordinates, through
   // `adjust`; a vertex moves only when the adjusted point differs from it. An adjuster may also
-  // offer `block(x, y, z, out_x, out_y, out_z, n)` to take many points at once.
+  // offer `block(x, y, z, out_x, out_y, out_z, n)` to take many points at once, n <= FIT_BLOCK.
+  static constexpr std::size_t FIT_BLOCK = 64;
   template <typename Build, typename Adjust>
   void fit(Build&& build, Adjust&& adjust) {
     std::size_t first_mesh = meshes.empty() ? 0 : meshes.size() - 1;
@@ -95,7 +96,7 @@ class Model {
     std::forward<Build>(build)(*this);
     const FixedRotation forward(rotation), inverse(conjugate(rotation));
     const Vec3 offset = origin;
-    constexpr std::size_t block = 64;
+    constexpr std::size_t block = FIT_BLOCK;
     float x[block], y[block], z[block], ax[block], ay[block], az[block];
     for (std::size_t m = first_mesh; m < meshes.size(); ++m) {
       auto& vertices = meshes[m].vertices;
