@@ -118,13 +118,7 @@ class SmoothVertices {
     float nx = normal.x, ny = normal.y, nz = normal.z;
     place_.rotate.apply(nx, ny, nz);
     const std::uint32_t colour = smooth_ramp(-0.51f * nx + 0.72f * ny + 0.47f * nz, base_);
-    for (std::size_t i = 0; i < count; ++i) {
-      px_[n_] = locals[i].x;
-      py_[n_] = locals[i].y;
-      pz_[n_] = locals[i].z;
-      colour_[n_] = colour;
-      if (++n_ == BLOCK) flush();
-    }
+    for (std::size_t i = 0; i < count; ++i) add_coloured(locals[i], colour);
   }
 
  private:
