@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -207,38 +208,61 @@ class CrashTest : public ::testing::Test {
 
 Releases* CrashTest::releases = nullptr;
 
-TEST_F(CrashTest, GameBundleReplaced) {
-  make_old_home();
-  auto [old_game, new_game] = forms(game_app, releases->data2);
-  ASSERT_NE(old_game, new_game);
-  const std::string manifest = read_file(releases->data2 / "releases/macos-arm64.json");
+// One bundle replaced or first installed: after every kill it is in one of the allowed states,
+// and the next update leaves the new one.
+struct BundleCase {
+  const char* name;
+  const fs::path* bundle;
+  fs::path Releases::*data;
+  const char* ending;
+  bool first_release_taken;       // the HOME has taken release 1 before
+  bool launcher_16_installed;     // and holds a launcher bundle of build 16 in Applications
+  std::vector<std::string> allowed;
+  const char* cached_manifest;    // whole whenever present, and there at the end
+};
+void PrintTo(const BundleCase& c, std::ostream* out) { *out << c.name; }
+
+const BundleCase bundle_cases[] = {
+    {"GameBundleReplaced", &game_app, &Releases::data2, "Ready", true, false, {"old", "new"}, "2.json"},
+    {"GameBundleFirstInstalled", &game_app, &Releases::data2, "Ready", false, false, {"absent", "new"}, nullptr},
+    {"LauncherBundleReplacedInApplications", &launcher_app, &Releases::data4, "Quit", true, true, {"old", "new"},
+     nullptr},
+    {"LauncherBundleFirstInstalled", &launcher_app, &Releases::data4, "Quit", true, false, {"absent", "new"}, nullptr},
+};
+
+class WholeBundle : public CrashTest, public ::testing::WithParamInterface<BundleCase> {};
+
+TEST_P(WholeBundle, IsOldAbsentOrNewAfterEveryKill) {
+  const BundleCase& c = GetParam();
+  const fs::path& bundle = *c.bundle;
+  const fs::path& data = releases->*c.data;
+  with_first_release = c.first_release_taken;
+  if (c.launcher_16_installed)
+    make_old_home([](const fs::path& home) { copy_tree(releases->bundle16, home / launcher_app); });
+  else
+    make_old_home();
+  auto [old_form, new_form] = forms(bundle, data);
+  ASSERT_NE(old_form, new_form);
+  const std::string manifest = c.cached_manifest ? read_file(data / "releases/macos-arm64.json") : "";
   kill_at_every_step(
-      releases->data2, "Ready",
+      data, c.ending,
       [&](const fs::path& home) {
-        const std::string game = state_of(home / game_app, old_game, new_game);
-        EXPECT_TRUE(game == "old" || game == "new") << game;
-        if (fs::exists(home / install_root / "2.json")) {
-          EXPECT_EQ(read_file(home / install_root / "2.json"), manifest);
+        const std::string state = state_of(home / bundle, old_form, new_form);
+        EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), state), c.allowed.end()) << state;
+        if (c.cached_manifest && fs::exists(home / install_root / c.cached_manifest)) {
+          EXPECT_EQ(read_file(home / install_root / c.cached_manifest), manifest);
         }
       },
       [&](const fs::path& home) {
-        EXPECT_EQ(state_of(home / game_app, old_game, new_game), "new");
-        EXPECT_EQ(read_file(home / install_root / "2.json"), manifest);
+        EXPECT_EQ(state_of(home / bundle, old_form, new_form), "new");
+        if (c.cached_manifest) {
+          EXPECT_EQ(read_file(home / install_root / c.cached_manifest), manifest);
+        }
       });
 }
 
-TEST_F(CrashTest, GameBundleFirstInstalled) {
-  with_first_release = false;
-  make_old_home();
-  auto [none, new_game] = forms(game_app, releases->data2);
-  kill_at_every_step(
-      releases->data2, "Ready",
-      [&](const fs::path& home) {
-        const std::string game = state_of(home / game_app, none, new_game);
-        EXPECT_TRUE(game == "absent" || game == "new") << game;
-      },
-      [&](const fs::path& home) { EXPECT_EQ(state_of(home / game_app, none, new_game), "new"); });
-}
+INSTANTIATE_TEST_SUITE_P(CrashTest, WholeBundle, ::testing::ValuesIn(bundle_cases),
+                         [](const ::testing::TestParamInfo<BundleCase>& info) { return info.param.name; });
 
 TEST_F(CrashTest, StandAloneLauncherInstalled) {
   make_old_home();
@@ -267,31 +291,6 @@ TEST_F(CrashTest, StandAloneLauncherInstalled) {
     EXPECT_TRUE(fs::exists(home / installed));
     EXPECT_TRUE(fs::exists(home / install_root / "3.json"));
   });
-}
-
-TEST_F(CrashTest, LauncherBundleReplacedInApplications) {
-  make_old_home([](const fs::path& home) { copy_tree(releases->bundle16, home / launcher_app); });
-  auto [old_launcher, new_launcher] = forms(launcher_app, releases->data4);
-  ASSERT_NE(old_launcher, new_launcher);
-  kill_at_every_step(
-      releases->data4, "Quit",
-      [&](const fs::path& home) {
-        const std::string launcher = state_of(home / launcher_app, old_launcher, new_launcher);
-        EXPECT_TRUE(launcher == "old" || launcher == "new") << launcher;
-      },
-      [&](const fs::path& home) { EXPECT_EQ(state_of(home / launcher_app, old_launcher, new_launcher), "new"); });
-}
-
-TEST_F(CrashTest, LauncherBundleFirstInstalled) {
-  make_old_home();
-  auto [none, new_launcher] = forms(launcher_app, releases->data4);
-  kill_at_every_step(
-      releases->data4, "Quit",
-      [&](const fs::path& home) {
-        const std::string launcher = state_of(home / launcher_app, none, new_launcher);
-        EXPECT_TRUE(launcher == "absent" || launcher == "new") << launcher;
-      },
-      [&](const fs::path& home) { EXPECT_EQ(state_of(home / launcher_app, none, new_launcher), "new"); });
 }
 
 TEST_F(CrashTest, LauncherBundleUnderTheFormerNameReplaced) {

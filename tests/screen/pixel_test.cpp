@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "assets/art.hpp"
 #include "front/facet.hpp"
@@ -12,6 +15,8 @@
 #include "front/palette.hpp"
 #include "platform/gfx/camera.hpp"
 #include "platform/gfx/draw.hpp"
+#include "platform/gfx/gl.hpp"
+#include "platform/gfx/handles.hpp"
 #include "screen/colours.hpp"
 #include "screen/observatory.hpp"
 #include "screen/type.hpp"
@@ -216,6 +221,43 @@ TEST(Screen, TheLitBackgroundShowsTheCropOfThePainting) {
                            bottom.b + (0.096f - bottom.b) * mix, 1};
     EXPECT_TRUE(near(at(images[0], c.x, c.h - 1), dark, 6));
   }
+}
+
+std::string file_text(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The source GL holds for the program's shader of this kind.
+std::string shader_source(GLuint program, GLenum kind) {
+  GLuint shaders[2] = {};
+  GLsizei count = 0;
+  glGetAttachedShaders(program, 2, &count, shaders);
+  for (GLsizei i = 0; i < count; ++i) {
+    GLint type = 0, length = 0;
+    glGetShaderiv(shaders[i], GL_SHADER_TYPE, &type);
+    if (static_cast<GLenum>(type) != kind) continue;
+    glGetShaderiv(shaders[i], GL_SHADER_SOURCE_LENGTH, &length);
+    std::string source(static_cast<std::size_t>(length), '\0');
+    glGetShaderSource(shaders[i], length, &length, source.data());
+    source.resize(static_cast<std::size_t>(length));
+    return source;
+  }
+  return {};
+}
+
+// The lighting shaders are part of the product's look: GL gets them byte for byte as written.
+TEST(Screen, TheBackgroundIsLitByTheShadersAsWritten) {
+  ASSERT_TRUE(screen_test::in_window(100, 60, [] {
+    auto observatory = screen::Observatory::load();
+    ASSERT_TRUE(observatory);
+    ASSERT_TRUE(observatory->lighting);
+    const GLuint program = observatory->lighting.handle()->program;
+    EXPECT_EQ(shader_source(program, GL_VERTEX_SHADER), file_text(LIGHTING_VERTEX_FILE));
+    EXPECT_EQ(shader_source(program, GL_FRAGMENT_SHADER), file_text(LIGHTING_FRAGMENT_FILE));
+  }));
 }
 
 TEST(Screen, SummariesAndNoticesKeepTheirLines) {

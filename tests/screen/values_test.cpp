@@ -1,12 +1,11 @@
 // The pure values behind the drawing: plate shading, button label rules, the world line, the
-// splash's animation curve and the lighting shader sources.
+// splash's animation curve.
 #include <gtest/gtest.h>
 
 #include "front/facet.hpp"
 #include "front/palette.hpp"
 #include "screen/colours.hpp"
 #include "screen/frame.hpp"
-#include "screen/lighting.hpp"
 #include "screen/status.hpp"
 #include "screen/theme.hpp"
 #include "studio/studio.hpp"
@@ -95,11 +94,4 @@ TEST(Studio, GlyphsDropInOneAfterAnotherAndTheSwooshGrows) {
   EXPECT_EQ(studio::glyph_alpha(0, 0), 0);
   EXPECT_EQ(studio::glyph_alpha(-1, 0), 0);
   EXPECT_EQ(studio::swoosh_growth(1.22f), 1);
-}
-
-TEST(Lighting, ShaderSourcesAreKeptByteForByte) {
-  EXPECT_EQ(screen::lighting_vertex_source.size(), 226u);
-  EXPECT_EQ(screen::lighting_fragment_source.size(), 3262u);
-  EXPECT_TRUE(screen::lighting_vertex_source.starts_with("#version 100\nattribute vec3 position;\n"));
-  EXPECT_TRUE(screen::lighting_fragment_source.ends_with("    gl_FragColor = vec4(paint,1.);\n}\n"));
 }
