@@ -60,5 +60,5 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.inc.in ${GENERATED_DIR}/
 configure_file(${CMAKE_CURRENT_LIST_DIR}/dev_paths.hpp.in ${GENERATED_DIR}/dev_paths.hpp @ONLY)
 
 # The settings are compiled in one small library so that a change rebuilds only it.
-add_library(q_settings STATIC ${CMAKE_CURRENT_LIST_DIR}/../platform/settings_build.cc)
+add_library(q_settings STATIC ${CMAKE_CURRENT_LIST_DIR}/../platform/settings/build_settings.cpp)
 target_include_directories(q_settings PUBLIC ${CMAKE_SOURCE_DIR} ${GENERATED_DIR})

@@ -20,7 +20,7 @@ build="$here/build/dev"
 data=""
 version="1.0.0"
 revision="$(date +%s)"
-launcher_build=16
+launcher_build=""
 account=""
 compile=1
 
@@ -48,7 +48,11 @@ data="${data:-$build/service-data}"
 # claiming a newer build than the binary it ships would make the launcher install and restart
 # that binary again and again.
 tree_build="$(sed -n 's/^QUILLMERE_LAUNCHER_BUILD:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null)"
-tree_build="${tree_build:-16}"
+if [ -z "$tree_build" ]; then
+  echo "demo_release: $build is not a configured build tree; configure it first" >&2
+  exit 1
+fi
+launcher_build="${launcher_build:-$tree_build}"
 if [ "$launcher_build" -gt "$tree_build" ]; then
   echo "demo_release: the launcher in $build is build $tree_build; a release of launcher build $launcher_build" >&2
   echo "              needs a launcher of that build (configure a tree with -DQUILLMERE_LAUNCHER_BUILD=$launcher_build)" >&2

@@ -33,7 +33,8 @@ if [ ! -f "$data/releases/macos-arm64.json" ]; then
   scripts/demo_release.sh --build "$build" --data "$data" --no-build
 fi
 
-port="$(sed -n 's/.*"\(https:\/\/127\.0\.0\.1:\)\([0-9]*\)".*/\2/p' "$build/generated/build_settings.inc" | head -n 1)"
+# The development service origin is https://127.0.0.1 on the tree's QUILLMERE_DEV_PORT.
+port="$(sed -n 's/^QUILLMERE_DEV_PORT:STRING=//p' "$build/CMakeCache.txt")"
 log="$build/service.log"
 "$build/quillmere-service" --port "$port" --data "$data" >"$build/service.out" 2>"$log" &
 service=$!

@@ -20,16 +20,13 @@ cmake --preset asan >/dev/null
 cmake --build build/asan -j "$jobs"
 SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan -L 'unit|net' -j "$jobs" --output-on-failure
 
-# The tests whose code runs threads (channels, download hashing, jobs, the hub poller, fonts
-# prepared ahead), under ThreadSanitizer. Address randomisation off: the sanitizer needs its
-# fixed memory layout whatever the kernel's randomisation settings.
+# The tests whose code runs threads (label tsan: channels, download hashing, jobs, the hub
+# poller, fonts prepared ahead), under ThreadSanitizer. Address randomisation off: the sanitizer
+# needs its fixed memory layout whatever the kernel's randomisation settings.
 cmake --preset tsan >/dev/null
-thread_tests=(foundation/foundation_tests updates/updates_files_test updates/updates_client_test jobs/jobs_test
-              hub/hub_poll_test shell/shell_state_test)
-cmake --build build/tsan -j "$jobs" --target quillmere-service quillmere-release quillmere "${thread_tests[@]##*/}"
-for test in "${thread_tests[@]}"; do
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" setarch "$(uname -m)" -R "build/tsan/tests/$test" --gtest_brief=1
-done
+setarch "$(uname -m)" -R cmake --build build/tsan -j "$jobs" --target tsan_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" setarch "$(uname -m)" -R \
+  ctest --test-dir build/tsan -L tsan -j "$jobs" --output-on-failure
 
 # Each libFuzzer target for a few seconds on its committed seeds (clang; see fuzz/run.sh).
 cmake --preset fuzz >/dev/null

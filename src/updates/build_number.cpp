@@ -2,12 +2,9 @@
 // hand-off test's launcher of another build) keeps this object out of its link.
 #include "updates/build_number.hpp"
 
-#ifndef QUILLMERE_LAUNCHER_BUILD
-#define QUILLMERE_LAUNCHER_BUILD 16
-#endif
-
 namespace updates {
 
+// QUILLMERE_LAUNCHER_BUILD is given by the build (cmake/settings.cmake), never defaulted here.
 std::uint64_t launcher_build() { return QUILLMERE_LAUNCHER_BUILD; }
 
 }  // namespace updates

@@ -4,8 +4,9 @@
 
 namespace updates {
 
-// 16 for this launcher. It lives in a translation unit of its own (build_number.cpp) so that a
-// program can be linked with another number, for hand-off tests between builds.
+// The build tree's QUILLMERE_LAUNCHER_BUILD (cmake/settings.cmake). It lives in a translation
+// unit of its own (build_number.cpp) so that a program can be linked with another number, for
+// hand-off tests between builds.
 std::uint64_t launcher_build();
 
 }  // namespace updates

@@ -1,4 +1,5 @@
-// The compiled-in build settings (see cmake/settings.cmake).
+// The compiled-in build settings (see cmake/settings.cmake). In a folder of its own, outside
+// q_base: the end-to-end launchers compile it again with settings of their own.
 #include "platform/settings.hpp"
 
 #include "build_settings.inc"
