@@ -55,6 +55,20 @@ bool Peer::pause(std::chrono::milliseconds time) const {
   return !stopping_;
 }
 
+bool Peer::wait_for_close(std::chrono::milliseconds limit) const {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!stopping_ && std::chrono::steady_clock::now() < until) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    char buffer[256];
+    const int n = SSL_read(ssl_, buffer, sizeof buffer);
+    if (n > 0) continue;
+    const int error = SSL_get_error(ssl_, n);
+    if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) return true;
+  }
+  return false;
+}
+
 void Peer::reset() { reset_ = true; }
 
 bool Peer::read_request() {

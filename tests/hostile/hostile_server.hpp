@@ -1,9 +1,11 @@
 #pragma once
 // A loopback HTTPS server that misbehaves on purpose: every connection gets its own thread and a
-// behaviour that sees the request and may answer slowly, endlessly, partly or not at all.
+// behaviour that sees the request and may answer slowly, endlessly, partly, wrongly or not at
+// all. The raw-TLS server of the client and hostile tests alike.
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -32,6 +34,9 @@ class Peer {
   bool send(std::string_view bytes);
   // Waits, but not past the server's end; false when the server stops first.
   bool pause(std::chrono::milliseconds time) const;
+  // Waits until the client closes the connection, at most `limit` and not past the server's
+  // end; true when the client closed it.
+  bool wait_for_close(std::chrono::milliseconds limit) const;
   // Ends the connection with a reset instead of a clean close.
   void reset();
   bool stopping() const { return stopping_; }

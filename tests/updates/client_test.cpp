@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "hostile_server.hpp"
 #include "loopback.hpp"
 #include "signing.hpp"
 #include "texts.hpp"
@@ -378,10 +379,9 @@ TEST(RawAnswers, OneByteTooManyStopsTheReadAtOnce) {
   const std::string body(200'000, 'x');
   const updates::Artifact artifact{updates::sha(body), body.size()};
   std::atomic<bool> client_hung_up{false};
-  RawTlsServer server([&](TlsConnection& c) {
-    c.read_request();
+  hostile::Server server([&](hostile::Peer& c) {
     // The extra byte goes out, then the server keeps the connection open.
-    if (c.write(head(body.size() + 1) + body + "x")) client_hung_up = c.wait_for_peer_close(30);
+    if (c.send(head(body.size() + 1) + body + "x")) client_hung_up = c.wait_for_close(std::chrono::seconds(30));
   });
   auto [tx, rx] = channel::make<updates::Event>();
   auto got = artifact.download(client_for(server.origin()), ticket, tx, "l");
@@ -408,10 +408,7 @@ TEST(RawAnswers, ShortOrCutBodies) {
       {"whole", head(body.size()) + body, nullptr},
   };
   for (const auto& c : cases) {
-    RawTlsServer server([&](TlsConnection& conn) {
-      conn.read_request();
-      conn.write(c.answer);
-    });
+    hostile::Server server([&](hostile::Peer& conn) { conn.send(c.answer); });
     auto [tx, rx] = channel::make<updates::Event>();
     auto got = artifact.download(client_for(server.origin()), ticket, tx, "l");
     if (c.error) {
@@ -435,10 +432,9 @@ TEST(RawAnswers, StallsEndAtTheRequestTimeLimit) {
       {"inside the body", head(1000) + std::string(10, 'z'), net::Failure::ReadError},
   };
   for (const auto& c : cases) {
-    RawTlsServer server([&](TlsConnection& conn) {
-      conn.read_request();
-      conn.write(c.sent_before_stall);
-      conn.wait_for_peer_close(30);
+    hostile::Server server([&](hostile::Peer& conn) {
+      conn.send(c.sent_before_stall);
+      conn.wait_for_close(std::chrono::seconds(30));
     });
     net::Request request;
     request.url = server.origin() + "/releases/macos-arm64.json";

@@ -10,7 +10,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <stdexcept>
 
 #include "dev_paths.hpp"
@@ -114,75 +113,6 @@ Credentials make_server_cert(const Credentials& issuer, const std::string& san) 
 
 Credentials dev_ca() { return read_pem(dev::ca_pem, (std::string(dev::keys_dir) + "/ca.key").c_str()); }
 Credentials dev_server() { return read_pem(dev::server_pem, dev::server_key); }
-
-std::string TlsConnection::read_request() {
-  std::string head;
-  char c;
-  while (head.find("\r\n\r\n") == std::string::npos) {
-    int n = SSL_read(ssl_, &c, 1);
-    if (n <= 0) return {};
-    head.push_back(c);
-  }
-  return head;
-}
-
-bool TlsConnection::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    int n = SSL_write(ssl_, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20)));
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-bool TlsConnection::wait_for_peer_close(int seconds) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int fd = SSL_get_fd(ssl_);
-  while (!stopping_ && std::chrono::steady_clock::now() < until) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    char buffer[256];
-    int n = SSL_read(ssl_, buffer, sizeof buffer);
-    if (n <= 0) return true;
-  }
-  return false;
-}
-
-RawTlsServer::RawTlsServer(Respond respond) : respond_(std::move(respond)) {
-  auto creds = dev_server();
-  ctx_ = SSL_CTX_new(TLS_server_method());
-  check(ctx_ && SSL_CTX_use_certificate(ctx_, creds.cert.get()) == 1 &&
-            SSL_CTX_use_PrivateKey(ctx_, creds.key.get()) == 1,
-        "SSL_CTX");
-  listener_ = loopback_listener(port_);
-  thread_ = std::thread([this] { serve(); });
-}
-
-RawTlsServer::~RawTlsServer() {
-  stopping_ = true;
-  thread_.join();
-  ::close(listener_);
-  SSL_CTX_free(ctx_);
-}
-
-void RawTlsServer::serve() {
-  while (!stopping_) {
-    pollfd p{listener_, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    int fd = ::accept(listener_, nullptr, nullptr);
-    if (fd < 0) continue;
-    ++connections_;
-    SSL* ssl = SSL_new(ctx_);
-    SSL_set_fd(ssl, fd);
-    if (SSL_accept(ssl) == 1) {
-      TlsConnection connection(ssl, stopping_);
-      respond_(connection);
-      SSL_shutdown(ssl);
-    }
-    SSL_free(ssl);
-    ::close(fd);
-  }
-}
 
 SilentListener::SilentListener() { fd_ = loopback_listener(port_); }
 SilentListener::~SilentListener() { ::close(fd_); }
