@@ -1,45 +1,60 @@
-// What the first argument selects, the splash's end, the glyph warm-up sizes, and the window
+// What the first argument selects, the splash's end, the glyphs warmed ahead, and the window
 // the entry point opens.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main/entry.hpp"
+#include "main/fonts_ahead.hpp"
 #include "main/modes.hpp"
+#include "platform/gfx/font_cache.hpp"
+#include "platform/gfx/text.hpp"
+#include "shell_fixture.hpp"
 
 namespace {
 
+// What each first argument makes of the launcher: a screenshot run (and whether it saves the
+// screen's picture once the world status is known), the splash, and a plain start that may
+// hand over to a newer installed launcher.
 TEST(Modes, FirstArgumentSelectsSplashAndScreenshot) {
   struct Case {
     const char* argument;
-    bool preview, splash, delegate;
-    const char* file;
+    bool preview, saves, splash, delegate;
   };
   const Case cases[] = {
-      {"", false, true, true, nullptr},
-      {"--resume", false, false, false, nullptr},
-      {"--resume2", false, true, false, nullptr},
-      {"--preview", true, false, false, "target/launcher.png"},
-      {"--preview-news", true, false, false, "target/news.png"},
-      {"--preview-ready", true, false, false, "target/ready.png"},
-      {"--preview-error", true, false, false, "target/login-error.png"},
-      {"--preview-update", true, false, false, "target/updating.png"},
-      {"--preview-studio", true, false, false, nullptr},
-      {"--previewfoo", true, false, false, nullptr},
-      {"--previe", false, true, false, nullptr},
-      {"-preview", false, true, false, nullptr},
-      {"--PREVIEW", false, true, false, nullptr},
+      {"", false, false, true, true},
+      {"--resume", false, false, false, false},
+      {"--resume2", false, false, true, false},
+      {"--preview", true, true, false, false},
+      {"--preview-news", true, true, false, false},
+      {"--preview-ready", true, true, false, false},
+      {"--preview-error", true, true, false, false},
+      {"--preview-update", true, true, false, false},
+      {"--preview-studio", true, false, false, false},  // the splash saves its own picture
+      {"--previewfoo", true, false, false, false},
+      {"--previe", false, false, true, false},
+      {"-preview", false, false, true, false},
+      {"--PREVIEW", false, false, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
-    EXPECT_EQ(app::is_preview(c.argument), c.preview);
+    shell_test::Shell s(c.argument);
+    EXPECT_EQ(s.state.preview(), c.preview);
+    s.world(hub::Online{3, 100, 20});
+    const auto out = s.frame(shell_test::idle());
+    EXPECT_EQ(out.screenshot != nullptr, c.saves);
+    EXPECT_EQ(out.end, c.saves);
     EXPECT_EQ(app::shows_splash(c.argument), c.splash);
-    EXPECT_EQ(app::asks_delegate(c.argument), c.delegate);
-    if (c.file)
-      EXPECT_STREQ(app::screenshot_file(c.argument), c.file);
-    else
-      EXPECT_EQ(app::screenshot_file(c.argument), nullptr);
+    bool asked = false;
+    app::window_config(std::vector<std::string>{"quillmere-launcher", c.argument}, [&] {
+      asked = true;
+      return false;
+    });
+    EXPECT_EQ(asked, c.delegate);
   }
 }
 
@@ -51,11 +66,31 @@ TEST(Modes, SplashEndsAtItsLengthOrOnInput) {
   EXPECT_TRUE(app::splash_over(0.1, false, true));
 }
 
+// Whether the printable ASCII characters of the default font are in its glyph cache at this
+// bitmap size.
+bool warmed(std::uint16_t pixels) {
+  const auto& sizes = gfx::default_font().handle()->sizes;
+  const auto found = sizes.find(pixels);
+  if (found == sizes.end()) return false;
+  for (char c = ' '; c <= '~'; ++c)
+    if (!found->second->ascii[static_cast<unsigned char>(c)].ready) return false;
+  return true;
+}
+
+// The default font comes with the glyphs of every text size at the display scale, rounded up.
 TEST(Modes, WarmUpSizesFollowTheDisplayScale) {
   using Sizes = std::array<std::uint16_t, 10>;
-  EXPECT_EQ(app::warm_pixel_sizes(1), (Sizes{16, 17, 18, 19, 21, 22, 26, 29, 32, 42}));
-  EXPECT_EQ(app::warm_pixel_sizes(2), (Sizes{32, 34, 36, 38, 42, 44, 52, 58, 64, 84}));
-  EXPECT_EQ(app::warm_pixel_sizes(1.25f), (Sizes{20, 22, 23, 24, 27, 28, 33, 37, 40, 53}));  // rounded up
+  const std::pair<float, Sizes> cases[] = {
+      {1, {16, 17, 18, 19, 21, 22, 26, 29, 32, 42}},
+      {2, {32, 34, 36, 38, 42, 44, 52, 58, 64, 84}},
+      {1.25f, {20, 22, 23, 24, 27, 28, 33, 37, 40, 53}},
+  };
+  for (const auto& [scale, sizes] : cases) {
+    SCOPED_TRACE(scale);
+    app::load_fonts(scale);
+    for (std::uint16_t pixels : sizes) EXPECT_TRUE(warmed(pixels)) << pixels;
+  }
+  // Sizes past the cache's limit stop at it (too large to warm here).
   EXPECT_EQ(app::warm_pixel_sizes(2000), (Sizes{32000, 34000, 36000, 38000, 42000, 44000, 52000, 58000, 64000, 65535}));
   EXPECT_EQ(app::printable_ascii.size(), 95u);
   EXPECT_EQ(app::printable_ascii.front(), ' ');
