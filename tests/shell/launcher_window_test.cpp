@@ -1,6 +1,6 @@
 // The real launcher in a real window on an X server (Xvfb), driven by xdotool as a player
-// would: sign-in starts through the browser command, Escape cancels it, and Escape closes the
-// signed-out launcher. The browser is a script that records the URL it is given.
+// would: sign-in starts through the browser command, Escape cancels it and the launcher is
+// signed out again, and Escape closes the launcher. The browser is a script that records the URL it is given.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -85,6 +85,24 @@ class Launcher {
   std::optional<int> status_;
 };
 
+// Clicks "Log in to Quillmere" (x 56..344, y 298..348 of the 1000 x 600 window) until the
+// browser command has run: a click while the splash plays only ends the splash, and one while a
+// sign-in is still ending does nothing.
+bool log_in_until_the_browser_runs(const fs::path& recorded) {
+  fs::remove(recorded);
+  return eventually(
+      [&] {
+        return xdotool({"search", "--name", std::string("^") + title + "$", "windowfocus", "--sync", "%1",
+                        "mousemove", "--window", "%1", "200", "323", "click", "1"}) &&
+               eventually([&] { return fs::exists(recorded) && !read_text(recorded).empty(); }, 2s);
+      },
+      30s);
+}
+
+bool escape_key() {
+  return xdotool({"search", "--name", std::string("^") + title + "$", "windowfocus", "--sync", "%1", "key", "Escape"});
+}
+
 unsigned port_of(const std::string& url) {
   const auto at = url.find("port=");
   return at == std::string::npos ? 0 : static_cast<unsigned>(std::stoul(url.substr(at + 5)));
@@ -118,15 +136,9 @@ TEST(LauncherWindow, LogInOpensTheBrowserEscapeCancelsAndEscapeCloses) {
   Launcher launcher;
   ASSERT_TRUE(launcher.started());
   ASSERT_TRUE(window_shown(20s));
-  // The splash runs 2.1 s; a click during it would only end the splash.
-  std::this_thread::sleep_for(3s);
   ASSERT_TRUE(launcher.running());
 
-  // "Log in to Quillmere" spans x 56..344, y 298..348 of the 1000 x 600 window.
-  ASSERT_TRUE(xdotool({"search", "--name", std::string("^") + title + "$", "windowfocus", "--sync", "%1",
-                       "mousemove", "--window", "%1", "200", "323", "click", "1"}));
-  ASSERT_TRUE(eventually([&] { return fs::exists(recorded) && !read_text(recorded).empty(); }, 10s))
-      << "the browser command was not run";
+  ASSERT_TRUE(log_in_until_the_browser_runs(recorded)) << "the browser command was not run";
   const std::string url = read_text(recorded);
   EXPECT_EQ(url.rfind(build_settings().signin_origin + "/login?", 0), 0u) << url;
   EXPECT_NE(url.find("state="), std::string::npos) << url;
@@ -136,16 +148,19 @@ TEST(LauncherWindow, LogInOpensTheBrowserEscapeCancelsAndEscapeCloses) {
   EXPECT_TRUE(support::listening(port)) << "the sign-in listener is not open";
 
   // Escape cancels the sign-in: its listener closes and the window stays.
-  ASSERT_TRUE(xdotool({"search", "--name", std::string("^") + title + "$", "windowfocus", "--sync", "%1", "key",
-                       "Escape"}));
+  ASSERT_TRUE(escape_key());
   EXPECT_TRUE(eventually([&] { return !support::listening(port); }, 10s)) << "the sign-in was not cancelled";
-  std::this_thread::sleep_for(500ms);  // the job's final event reaches the window
+  // Signed out again once the job's final event has reached the window: Log in works again.
+  ASSERT_TRUE(log_in_until_the_browser_runs(recorded)) << "the launcher did not return to signed out";
   ASSERT_TRUE(launcher.running());
   EXPECT_TRUE(window_shown(0ms));
+  const unsigned again = port_of(read_text(recorded));
+  ASSERT_GT(again, 0u);
+  ASSERT_TRUE(escape_key());
+  EXPECT_TRUE(eventually([&] { return !support::listening(again); }, 10s)) << "the sign-in was not cancelled";
 
-  // Signed out again: Escape closes the launcher.
-  ASSERT_TRUE(xdotool({"search", "--name", std::string("^") + title + "$", "windowfocus", "--sync", "%1", "key",
-                       "Escape"}));
+  // Escape closes the launcher.
+  ASSERT_TRUE(escape_key());
   EXPECT_TRUE(eventually([&] { return !launcher.running(); }, 10s)) << "Escape did not close the launcher";
   EXPECT_EQ(launcher.status(), 0);
 }
