@@ -47,7 +47,7 @@ data="${data:-$build/service-data}"
 # The release ships this tree's launcher, so it must name that launcher's own build: a release
 # claiming a newer build than the binary it ships would make the launcher install and restart
 # that binary again and again.
-tree_build="$(sed -n 's/^QUILLMERE_LAUNCHER_BUILD:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null)"
+tree_build="$(sed -n 's/^QUILLMERE_LAUNCHER_BUILD:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null || true)"
 if [ -z "$tree_build" ]; then
   echo "demo_release: $build is not a configured build tree; configure it first" >&2
   exit 1
