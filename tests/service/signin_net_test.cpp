@@ -82,7 +82,31 @@ TEST_F(SigninTest, RegistrationCreatesALastingAccountAndSignsIn) {
   }
   Service restarted(data.root);
   EXPECT_EQ(sign_in(restarted, attempt, "morgana", "fata%20morgana").size(), 64u);
-  EXPECT_EQ(read_text(data.root / "accounts.json").find("fata"), std::string::npos) << "only a hash is stored";
+  for (const auto& file : std::filesystem::directory_iterator(data.root / "players"))
+    EXPECT_EQ(read_text(file.path()).find("fata"), std::string::npos) << "only a hash is stored: " << file.path();
+}
+
+TEST_F(SigninTest, GuessingIsTurnedAwayPerAccountAndPerAddress) {
+  Service service(data.root);
+  Attempt attempt;
+  auto log_in = [&](const std::string& username, const std::string& password) {
+    return https(service.url("/login"), {}, attempt.form(username, password));
+  };
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(log_in(player, "guess-" + std::to_string(i)).status, 401);
+  // Even the right password now waits: the guesser cannot tell it from a wrong one.
+  Reply limited = log_in(player, player_password);
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_EQ(limited.header("location"), "");
+  EXPECT_EQ(limited.header("retry-after"), "60");
+  EXPECT_NE(limited.body.find("Too many sign-in attempts. Wait a minute, then try again."), std::string::npos);
+  EXPECT_NE(limited.body.find("<form method=post"), std::string::npos) << "the player can try again later";
+
+  // Other accounts still sign in, until one address has guessed at too many of them.
+  Attempt other;
+  ASSERT_EQ(https(service.url("/register"), {}, other.form("morgana", "fata-morgana")).status, 303);
+  EXPECT_EQ(sign_in(service, other, "morgana", "fata-morgana").size(), 64u);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(log_in("name" + std::to_string(i), "guess").status, 401);
+  EXPECT_EQ(log_in("morgana", "fata-morgana").status, 429);
 }
 
 }  // namespace
