@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <expected>
 #include <utility>
 #include <vector>
 
@@ -18,11 +19,13 @@ constexpr std::size_t file_limit = 64u << 20;
 
 using Listed = std::vector<std::pair<std::string, PasswordHash>>;
 
-std::optional<Listed> read_accounts(const std::string& text, std::string& problem) {
+// The accounts, or what is wrong with the file.
+std::expected<Listed, std::string> read_accounts(const std::string& text) {
+  using Error = std::unexpected<std::string>;
   auto doc = json::parse(text);
-  if (!doc) return problem = "is not valid JSON", std::nullopt;
+  if (!doc) return Error("is not valid JSON");
   auto list = json::field(*doc, "accounts");
-  if (!list || !(*list)->is_array()) return problem = "is not an accounts list", std::nullopt;
+  if (!list || !(*list)->is_array()) return Error("is not an accounts list");
   Listed out;
   for (const json::Value& item : **list) {
     auto username = json::string_field(item, "username");
@@ -32,7 +35,7 @@ std::optional<Listed> read_accounts(const std::string& text, std::string& proble
     auto salt = json::string_field(item, "salt");
     auto hash = json::string_field(item, "hash");
     if (!username || !quillmere::wire::username_ok(*username) || !n || !r || !p || !salt || !hash)
-      return problem = "holds a malformed account", std::nullopt;
+      return Error("holds a malformed account");
     out.emplace_back(*username, PasswordHash{*n, *r, *p, *salt, *hash});
   }
   return out;
@@ -48,9 +51,8 @@ std::optional<std::string> import_accounts_file(const DataFolder& folder, Accoun
   // Another process sharing the folder may have imported it a moment ago.
   if (!text && ::lstat(file.c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;
   if (!text) return "cannot read the accounts file " + file.string();
-  std::string problem;
-  auto listed = read_accounts(*text, problem);
-  if (!listed) return "the accounts file " + file.string() + " " + problem;
+  auto listed = read_accounts(*text);
+  if (!listed) return "the accounts file " + file.string() + " " + listed.error();
   std::size_t added = 0;
   for (const auto& [username, hash] : *listed) {
     switch (accounts.add_hashed(username, hash)) {
