@@ -21,7 +21,14 @@ class AttemptLimit {
   bool reached(const std::string& key);
   void fail(const std::string& key);
 
+  // For attempts that take a while to judge: counts one as failed at once unless the limit is
+  // reached (false then), so that attempts made in parallel cannot all slip under it. `forgive`
+  // takes the newest back once the attempt turned out well.
+  bool admit(const std::string& key);
+  void forgive(const std::string& key);
+
  private:
+  bool reached_locked(const std::string& key, Clock::time_point now);
   void forget_old(Clock::time_point now);
 
   std::size_t failures_;

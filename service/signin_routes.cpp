@@ -45,16 +45,25 @@ void log_in(ServiceState& state, const httplib::Request& req, httplib::Response&
   if (!query) return html_answer(res, 400, notice_page(texts::site_invalid_link));
   std::string username = field_or_empty(*form, "username");
   // Turned away before any password work, so guessing costs the guesser time, not the service.
-  if (state.logins_by_account.reached(username) || state.logins_by_address.reached(req.remote_addr)) {
+  // The attempt counts as failed until the password is found right.
+  bool admitted = state.logins_by_account.admit(username);
+  if (admitted && !state.logins_by_address.admit(req.remote_addr)) {
+    state.logins_by_account.forgive(username);
+    admitted = false;
+  }
+  if (!admitted) {
     html_answer(res, 429, form_page(SigninPage::Login, *query, too_many_sign_ins, username));
     res.set_header("Retry-After", std::to_string(login_window.count()));
     return;
   }
-  switch (state.accounts.check(username, field_or_empty(*form, "password"))) {
+  Checked checked = state.accounts.check(username, field_or_empty(*form, "password"));
+  if (checked != Checked::Mismatch) {
+    state.logins_by_account.forgive(username);
+    state.logins_by_address.forgive(req.remote_addr);
+  }
+  switch (checked) {
     case Checked::Match: return send_to_launcher(state, *query, username, res);
     case Checked::Mismatch:
-      state.logins_by_account.fail(username);
-      state.logins_by_address.fail(req.remote_addr);
       return html_answer(res, 401, form_page(SigninPage::Login, *query, texts::site_wrong_password, username));
     case Checked::Failed: return html_answer(res, 503, notice_page(texts::site_unavailable));
   }

@@ -1,5 +1,9 @@
 // The sign-in web site as a browser meets it: pages for valid queries, clear refusals without a
 // redirect, accounts that persist, and the redirect to the launcher's loopback listener.
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "service_fixture.hpp"
@@ -84,6 +88,20 @@ TEST_F(SigninTest, RegistrationCreatesALastingAccountAndSignsIn) {
   EXPECT_EQ(sign_in(restarted, attempt, "morgana", "fata%20morgana").size(), 64u);
   for (const auto& file : std::filesystem::directory_iterator(data.root / "players"))
     EXPECT_EQ(read_text(file.path()).find("fata"), std::string::npos) << "only a hash is stored: " << file.path();
+}
+
+TEST_F(SigninTest, GuessesSentAllAtOnceAreLimitedAlike) {
+  Service service(data.root);
+  Attempt attempt;
+  std::vector<long> statuses(12);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < statuses.size(); ++i)
+    threads.emplace_back([&, i] {
+      statuses[i] = https(service.url("/login"), {}, attempt.form(player, "guess-" + std::to_string(i))).status;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 401), 5);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), 7);
 }
 
 TEST_F(SigninTest, GuessingIsTurnedAwayPerAccountAndPerAddress) {
