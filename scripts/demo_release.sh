@@ -3,7 +3,8 @@
 #   - the stand-in game as Quillmere.app (Info.plist, icon, sealed with the bundle key), zipped;
 #   - the launcher executable as the release's stand-alone launcher;
 #   - the manifest, signed with the release key;
-#   - status and news documents and an accounts file, unless the folder has them already.
+#   - status and news documents, unless the folder has them already (the service keeps the players'
+#     accounts in its own database there).
 #
 #   scripts/demo_release.sh [--build DIR] [--data DIR] [--version TEXT] [--revision N]
 #                           [--launcher-build N] [--account NAME] [--no-build]
@@ -88,7 +89,6 @@ app="$work/Quillmere.app"
 # Documents someone may have edited are kept.
 [ -f "$data/status.json" ] || cp "$here/service/demo/status.json" "$data/status.json"
 [ -f "$data/news.json" ] || cp "$here/service/demo/news.json" "$data/news.json"
-[ -f "$data/accounts.json" ] || printf '{"accounts":[]}\n' >"$data/accounts.json"
 
 if [ -n "$account" ]; then
   if [ -t 0 ]; then

@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libx11-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libpng-dev libcurl4-openssl-dev libssl-dev openssl curl
-  nlohmann-json3-dev libarchive-dev libplist-dev libcpp-httplib-dev
+  nlohmann-json3-dev libarchive-dev libplist-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils xdg-utils chromium nodejs zip unzip
 )

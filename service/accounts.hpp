@@ -1,39 +1,30 @@
 #pragma once
-// The players' accounts, kept in one JSON file of the data folder with scrypt password hashes.
-// Thread-safe; the file is rewritten whole (atomically) for every new account.
-#include <filesystem>
-#include <map>
+// The players' accounts with their scrypt password hashes, in the players' database. Thread-safe;
+// several processes may share the database.
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "service/password.hpp"
+#include "service/sqlite.hpp"
 
 namespace service {
 
 enum class Added { Ok, Taken, Failed };
+enum class Checked { Match, Mismatch, Failed };
 
 class Accounts {
  public:
-  explicit Accounts(std::filesystem::path file);
-
-  // Reads the file; a message naming the problem when it is missing or malformed.
-  std::optional<std::string> load();
+  explicit Accounts(sql::Connection db);
 
   Added add(const std::string& username, const std::string& password);
+  // An account whose hash was made elsewhere (an imported accounts file).
+  Added add_hashed(const std::string& username, const PasswordHash& hash);
   // Takes the same time whether or not the account exists.
-  bool check(const std::string& username, const std::string& password) const;
-  bool has(const std::string& username) const;
+  Checked check(const std::string& username, const std::string& password);
 
  private:
-  std::string text() const;
-
-  std::filesystem::path file_;
-  mutable std::mutex mutex_;
-  std::map<std::string, PasswordHash> accounts_;
+  std::mutex mutex_;
+  sql::Connection db_;
 };
-
-// The text of an accounts file without accounts.
-std::string empty_accounts_file();
 
 }  // namespace service

@@ -63,7 +63,12 @@ void add_auth_routes(httplib::Server& server, ServiceState& state) {
   server.Post("/api/auth/revoke", [&state](const httplib::Request& req, httplib::Response& res) {
     std::string ticket = bearer_ticket(req);
     TicketState before = ticket.empty() ? TicketState::Unknown : state.sessions.revoke(ticket);
-    empty_answer(res, before == TicketState::Valid ? 204 : before == TicketState::Ended ? 403 : 401);
+    switch (before) {
+      case TicketState::Valid: return empty_answer(res, 204);
+      case TicketState::Ended: return empty_answer(res, 403);
+      case TicketState::Unknown: return empty_answer(res, 401);
+      case TicketState::Unavailable: return empty_answer(res, 503);
+    }
   });
 }
 

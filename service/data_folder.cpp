@@ -21,7 +21,7 @@ std::optional<std::string> check_data_folder(const DataFolder& folder, const Pub
   struct stat st {};
   if (::stat(folder.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return "the data folder " + folder.root.string() + " does not exist";
-  for (const auto& path : {folder.manifest(), folder.status(), folder.news(), folder.accounts()})
+  for (const auto& path : {folder.manifest(), folder.status(), folder.news()})
     if (!regular_file(path)) return "the data folder lacks " + path.string();
 
   auto envelope = read_file(folder.manifest(), envelope_limit);

@@ -2,8 +2,9 @@
 // What the service serves, in one folder:
 //   releases/macos-arm64.json   the signed manifest envelope
 //   artifacts/<sha256>          every released file, named by its digest
-//   status.json, news.json      the hub documents, read again for every request
-//   accounts.json               the players' accounts
+//   status.json, news.json      the hub documents, read again whenever they change
+//   players/players.sqlite      accounts, one-time codes and tickets (folder 0700, files 0600)
+//   accounts.json               accounts of earlier versions, imported once into the database
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,11 +22,13 @@ struct DataFolder {
   std::filesystem::path artifact(std::string_view sha256) const { return artifacts() / std::string(sha256); }
   std::filesystem::path status() const { return root / "status.json"; }
   std::filesystem::path news() const { return root / "news.json"; }
+  std::filesystem::path players() const { return root / "players" / "players.sqlite"; }
   std::filesystem::path accounts() const { return root / "accounts.json"; }
+  std::filesystem::path imported_accounts() const { return root / "players" / "accounts.json.imported"; }
 };
 
 // Nothing when the folder holds everything the service serves: a manifest that verifies with the
-// release key, every artifact it names at its size, the hub documents and the accounts file.
+// release key, every artifact it names at its size, and the hub documents.
 // Otherwise a message naming the first problem.
 std::optional<std::string> check_data_folder(const DataFolder& folder, const PublicKey& release_key);
 

@@ -44,6 +44,10 @@ bool authorized(Sessions& sessions, const httplib::Request& req, httplib::Respon
   std::string ticket = bearer_ticket(req);
   TicketState state = ticket.empty() ? TicketState::Unknown : sessions.check(ticket);
   if (state == TicketState::Valid) return true;
+  if (state == TicketState::Unavailable) {
+    empty_answer(res, 503);
+    return false;
+  }
   res.set_header("WWW-Authenticate", "Bearer");
   empty_answer(res, state == TicketState::Ended ? 403 : 401);
   return false;

@@ -16,7 +16,7 @@ void empty_answer(httplib::Response& res, int status);
 std::string bearer_ticket(const httplib::Request& req);
 
 // True for a valid ticket. Otherwise answers 401 (no ticket, or one never issued) or 403 (one
-// that expired or was revoked) and returns false.
+// that expired or was revoked) or 503 (the database could not tell) and returns false.
 bool authorized(Sessions& sessions, const httplib::Request& req, httplib::Response& res);
 
 }  // namespace service

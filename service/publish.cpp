@@ -81,6 +81,23 @@ std::expected<Artifact, std::string> zip_and_store(const fs::path& data, const f
   return stored;
 }
 
+// Launchers refuse a release below the one they hold; one they hold can only have come from the
+// manifest now published, and only if this key signed it.
+std::optional<std::string> rollback_problem(const PublishSpec& spec) {
+  auto text = read_file(DataFolder{spec.data}.manifest(), envelope_limit);
+  if (!text) return std::nullopt;
+  auto published = read_envelope(*text, spec.key.public_key);
+  if (!published) return std::nullopt;
+  auto lower = [&](const char* what, std::uint64_t wanted, std::uint64_t held) -> std::optional<std::string> {
+    if (wanted >= held) return std::nullopt;
+    return std::string(what) + " " + std::to_string(wanted) + " is lower than the published " + what + " " +
+           std::to_string(held) + ": launchers that have the published release would refuse every update" +
+           " (--allow-rollback publishes it all the same)";
+  };
+  if (auto problem = lower("revision", spec.revision, published->revision)) return problem;
+  return lower("launcher build", spec.launcher_build, published->launcher_build);
+}
+
 }  // namespace
 
 std::expected<Artifact, std::string> store_artifact(const fs::path& data, const fs::path& file) {
@@ -114,6 +131,8 @@ std::expected<Artifact, std::string> store_artifact(const fs::path& data, const 
 std::expected<ReleaseRecord, std::string> publish(const PublishSpec& spec) {
   if (spec.version.empty()) return Error("the version must not be empty");
   if (spec.revision == 0 || spec.launcher_build == 0) return Error("the revision and launcher build must not be 0");
+  if (!spec.allow_rollback)
+    if (auto problem = rollback_problem(spec)) return Error(*problem);
   if (auto problem = check_game_bundle(spec.game_bundle)) return Error(*problem);
   if (spec.launcher_bundle)
     if (auto problem = check_launcher_bundle(*spec.launcher_bundle, spec.launcher_build)) return Error(*problem);

@@ -21,9 +21,13 @@ struct PublishSpec {
   std::uint64_t revision = 0;
   std::uint64_t launcher_build = 0;
   SigningKey key;
+  // Publishes a lower revision or launcher build than the published release, for a deliberate
+  // reset: launchers that hold the published one refuse it.
+  bool allow_rollback = false;
 };
 
-// The published release, or a message naming the problem (nothing is published then).
+// The published release, or a message naming the problem (nothing is published then). A release
+// that launchers holding the published one would refuse as a rollback is a problem too.
 std::expected<ReleaseRecord, std::string> publish(const PublishSpec& spec);
 
 // Copies a file into the data folder's store under its digest (kept if already there).

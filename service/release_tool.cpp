@@ -12,9 +12,10 @@
 #include "platform/settings.hpp"
 #include "quillmere/wire/wire.hpp"
 #include "service/accounts.hpp"
+#include "service/accounts_import.hpp"
 #include "service/bundle_builder.hpp"
 #include "service/data_folder.hpp"
-#include "service/files.hpp"
+#include "service/players_database.hpp"
 #include "service/publish.hpp"
 #include "service/signing_key.hpp"
 #include "service/zip_writer.hpp"
@@ -45,16 +46,27 @@ struct Options {
   bool has(const std::string& name) const { return named.contains(name); }
 };
 
+// `flags` are options without a value.
 std::optional<Options> read_options(std::span<const std::string> args, std::size_t positional,
-                                    const std::set<std::string>& allowed, const std::set<std::string>& required) {
+                                    const std::set<std::string>& allowed, const std::set<std::string>& required,
+                                    const std::set<std::string>& flags = {}) {
   Options out;
   std::size_t i = 0;
   for (; i < args.size() && out.positional.size() < positional && !args[i].starts_with("--"); ++i)
     out.positional.push_back(args[i]);
   if (out.positional.size() != positional) return std::nullopt;
-  for (; i < args.size(); i += 2) {
-    if (!allowed.contains(args[i]) || i + 1 >= args.size() || out.named.contains(args[i])) return std::nullopt;
-    out.named[args[i]] = args[i + 1];
+  while (i < args.size()) {
+    const std::string& name = args[i];
+    if (out.named.contains(name)) return std::nullopt;
+    if (flags.contains(name)) {
+      out.named[name] = "";
+      i += 1;
+    } else if (allowed.contains(name) && i + 1 < args.size()) {
+      out.named[name] = args[i + 1];
+      i += 2;
+    } else {
+      return std::nullopt;
+    }
   }
   for (const auto& name : required)
     if (!out.named.contains(name)) return std::nullopt;
@@ -132,7 +144,7 @@ int publish_release(std::span<const std::string> args) {
   auto options = read_options(
       args, 0,
       {"--data", "--game-bundle", "--launcher", "--launcher-bundle", "--version", "--revision", "--launcher-build", "--key"},
-      {"--data", "--game-bundle", "--launcher", "--version", "--revision", "--launcher-build"});
+      {"--data", "--game-bundle", "--launcher", "--version", "--revision", "--launcher-build"}, {"--allow-rollback"});
   if (!options) return usage();
   auto revision = positive(options->get("--revision"));
   auto build = positive(options->get("--launcher-build"));
@@ -143,6 +155,7 @@ int publish_release(std::span<const std::string> args) {
                    std::nullopt,              options->get("--version"),     *revision,
                    *build,                    *key};
   if (options->has("--launcher-bundle")) spec.launcher_bundle = options->get("--launcher-bundle");
+  spec.allow_rollback = options->has("--allow-rollback");
   auto release = publish(spec);
   if (!release) return failed(release.error());
   std::fprintf(stderr, "quillmere-release: published %s revision %llu (launcher build %llu) in %s\n",
@@ -160,14 +173,16 @@ int account(std::span<const std::string> args) {
   std::string password;
   if (!std::getline(std::cin, password) || password.empty()) return failed("no password on standard input");
   std::error_code ec;
-  if (!fs::exists(folder.accounts(), ec) && !write_file_atomic(folder.accounts(), empty_accounts_file()))
-    return failed("cannot write " + folder.accounts().string());
-  Accounts accounts(folder.accounts());
-  if (auto problem = accounts.load()) return failed(*problem);
+  if (!fs::is_directory(folder.root, ec)) return failed("the data folder " + folder.root.string() + " does not exist");
+  // The same database a running service uses: the account can sign in at once.
+  auto db = open_players_database(folder.players());
+  if (!db) return failed(db.error());
+  Accounts accounts(std::move(*db));
+  if (auto problem = import_accounts_file(folder, accounts)) return failed(*problem);
   switch (accounts.add(username, password)) {
     case Added::Ok: return 0;
     case Added::Taken: return failed("the account " + username + " exists already");
-    case Added::Failed: return failed("cannot write " + folder.accounts().string());
+    case Added::Failed: return failed("cannot write " + folder.players().string());
   }
   return 1;
 }
@@ -176,6 +191,11 @@ int account(std::span<const std::string> args) {
 
 int run_release_tool(std::span<const std::string> args) {
   if (args.empty()) return usage();
+  // "--help" alone or after a command.
+  if (args[0] == "--help" || args[0] == "-h" || (args.size() > 1 && (args[1] == "--help" || args[1] == "-h"))) {
+    std::fputs(release_usage, stdout);
+    return 0;
+  }
   const std::string& command = args[0];
   auto rest = args.subspan(1);
   if (command == "keys") return keys(rest);

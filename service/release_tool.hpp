@@ -13,7 +13,9 @@ inline constexpr const char* release_usage =
     "       quillmere-release zip APP OUT.zip\n"
     "       quillmere-release publish --data DIR --game-bundle APP --launcher FILE [--launcher-bundle APP]\n"
     "                                 --version TEXT --revision N --launcher-build N [--key PEM]\n"
-    "       quillmere-release account DATA USERNAME   (the password is read as one line from stdin)\n";
+    "                                 [--allow-rollback]   (publish a lower revision or launcher build)\n"
+    "       quillmere-release account DATA USERNAME   (the password is read as one line from stdin)\n"
+    "       quillmere-release --help\n";
 
 // Runs one command (args without the program name); the exit status.
 int run_release_tool(std::span<const std::string> args);

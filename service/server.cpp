@@ -69,6 +69,10 @@ std::expected<ServiceOptions, std::string> parse_service_options(std::span<const
   bool cert_given = false, key_given = false;
   for (std::size_t i = 0; i < args.size(); i += 2) {
     const std::string& name = args[i];
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+      return options;
+    }
     if (i + 1 >= args.size()) return Error(name + " needs a value");
     const std::string& value = args[i + 1];
     if (name == "--port") {
@@ -110,11 +114,15 @@ int run_service(const ServiceOptions& options) {
     std::fprintf(stderr, "quillmere-service: cannot serve: %s\n", problem->c_str());
     return 1;
   }
-  ServiceState state(folder, options.lifetimes);
-  if (auto problem = state.accounts.load()) {
-    std::fprintf(stderr, "quillmere-service: cannot serve: %s\n", problem->c_str());
+  auto opened = open_service_state(folder, options.lifetimes);
+  if (!opened) {
+    std::fprintf(stderr, "quillmere-service: cannot serve: %s\n", opened.error().c_str());
     return 1;
   }
+  ServiceState& state = **opened;
+  // Checked now, so a broken document is reported at start-up rather than at the first request.
+  state.hub.status.current();
+  state.hub.news.current();
 
   httplib::SSLServer server(options.cert.c_str(), options.key.c_str());
   if (!server.is_valid()) {

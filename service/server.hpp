@@ -18,16 +18,19 @@ struct ServiceOptions {
   std::filesystem::path key;          // its private key, PEM
   std::filesystem::path release_key;  // the release key (private or public PEM) manifests must verify with
   Lifetimes lifetimes;
+  bool help = false;  // --help: print the usage, nothing else
 };
 
 // --port N --data DIR [--cert PEM --key PEM] [--release-key PEM]
 // [--code-lifetime SECONDS] [--ticket-lifetime SECONDS]; the certificate and keys default to the
-// development ones of this build tree. A message naming the problem when the arguments are wrong.
+// development ones of this build tree; or --help. A message naming the problem when the arguments
+// are wrong.
 std::expected<ServiceOptions, std::string> parse_service_options(std::span<const std::string> args);
 
 inline constexpr const char* service_usage =
     "usage: quillmere-service --port N --data DIR [--cert PEM --key PEM] [--release-key PEM]\n"
-    "                         [--code-lifetime SECONDS] [--ticket-lifetime SECONDS]\n";
+    "                         [--code-lifetime SECONDS] [--ticket-lifetime SECONDS]\n"
+    "       quillmere-service --help\n";
 
 // Checks the data folder, serves until SIGINT or SIGTERM, and returns the exit status. Prints
 // "listening on 127.0.0.1:<port>" on stdout once it accepts connections; logs to stderr.

@@ -1,4 +1,4 @@
-// quillmere-service --port N --data DIR [--cert PEM --key PEM] [--release-key PEM]
+// quillmere-service --port N --data DIR [--cert PEM --key PEM] [--release-key PEM] | --help
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr, "quillmere-service: %s\n%s", options.error().c_str(), service::service_usage);
     return 2;
+  }
+  if (options->help) {
+    std::fputs(service::service_usage, stdout);
+    return 0;
   }
   return service::run_service(*options);
 }

@@ -1,6 +1,8 @@
 #include "service/sessions.hpp"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/crypto.hpp"
 
@@ -13,91 +15,139 @@ std::optional<std::string> random_hex() {
   return crypto::hex(bytes);
 }
 
+// Codes and tickets are looked up by their digest; the database never holds one that works.
+std::string digest(const std::string& secret) { return crypto::sha256_hex(std::string_view(secret)); }
+
+std::int64_t ms(std::chrono::seconds s) { return std::chrono::duration_cast<std::chrono::milliseconds>(s).count(); }
+
+void report(const sql::Error& e) {
+  std::fprintf(stderr, "%s: sessions: %s\n", program_invocation_short_name, e.what());
+}
+
 }  // namespace
 
-Sessions::Sessions(Lifetimes lifetimes, std::function<Clock::time_point()> now)
-    : lifetimes_(lifetimes), now_(std::move(now)) {}
+Sessions::Sessions(sql::Connection db, Lifetimes lifetimes, std::function<Clock::time_point()> now)
+    : lifetimes_(lifetimes),
+      now_(std::move(now)),
+      failures_(exchange_attempts, attempt_window, now_),
+      db_(std::move(db)) {}
+
+std::int64_t Sessions::now_ms() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(now_().time_since_epoch()).count();
+}
 
 std::optional<std::string> Sessions::issue_code(const std::string& username, std::uint16_t port,
                                                 const std::string& challenge) {
   auto code = random_hex();
   if (!code) return std::nullopt;
-  std::lock_guard lock(mutex_);
-  auto now = now_();
-  forget_old(now);
-  codes_[*code] = Grant{username, port, challenge, now + lifetimes_.code};
+  try {
+    std::lock_guard lock(mutex_);
+    std::int64_t now = now_ms();
+    // Spent codes go at once; ended tickets are remembered for one more lifetime so that their
+    // holders hear "ended" (403) rather than "unknown" (401).
+    sql::Statement(db_, "DELETE FROM codes WHERE expires <= ?1").bind(1, now).run();
+    sql::Statement(db_, "DELETE FROM tickets WHERE expires <= ?1").bind(1, now - ms(lifetimes_.ticket)).run();
+    sql::Statement(db_, "INSERT INTO codes (digest, username, port, challenge, expires) VALUES (?1, ?2, ?3, ?4, ?5)")
+        .bind(1, digest(*code))
+        .bind(2, username)
+        .bind(3, std::int64_t{port})
+        .bind(4, challenge)
+        .bind(5, now + ms(lifetimes_.code))
+        .run();
+  } catch (const sql::Error& e) {
+    report(e);
+    return std::nullopt;
+  }
   return code;
 }
 
 ExchangeResult Sessions::exchange(const std::string& client, const std::string& code, std::uint16_t port,
                                   const std::string& verifier) {
+  if (failures_.reached(client)) return {Exchange::TooMany, {}};
   std::string challenge = crypto::base64url(crypto::sha256(crypto::bytes_of(verifier)));
-  std::lock_guard lock(mutex_);
-  auto now = now_();
-  if (too_many(client, now)) return {Exchange::TooMany, {}};
-  auto found = codes_.find(code);
-  if (found == codes_.end()) {
-    count_failure(client, now);
+  std::optional<ExchangeResult> result;
+  try {
+    std::lock_guard lock(mutex_);
+    result = redeem(code, port, challenge, now_ms());
+  } catch (const sql::Error& e) {
+    report(e);
+    return {Exchange::Failed, {}};
+  }
+  if (!result) {
+    failures_.fail(client);
     return {Exchange::Refused, {}};
   }
-  Grant grant = std::move(found->second);
-  codes_.erase(found);
-  if (now >= grant.expires || grant.port != port || grant.challenge != challenge) {
-    count_failure(client, now);
-    return {Exchange::Refused, {}};
+  return *result;
+}
+
+// One write transaction: the code is deleted and its ticket made together, and no other
+// process can take the same code in between.
+std::optional<ExchangeResult> Sessions::redeem(const std::string& code, std::uint16_t port,
+                                               const std::string& challenge, std::int64_t now) {
+  sql::WriteTransaction transaction(db_);
+  std::string username, bound_challenge;
+  std::int64_t bound_port = 0, expires = 0;
+  {
+    sql::Statement take(db_, "DELETE FROM codes WHERE digest = ?1 RETURNING username, port, challenge, expires");
+    take.bind(1, digest(code));
+    if (!take.step()) return std::nullopt;
+    username = take.text(0);
+    bound_port = take.number(1);
+    bound_challenge = take.text(2);
+    expires = take.number(3);
+    take.run();
+  }
+  if (now >= expires || bound_port != port || bound_challenge != challenge) {
+    transaction.commit();
+    return std::nullopt;
   }
   auto ticket = random_hex();
-  if (!ticket) return {Exchange::Failed, {}};
-  tickets_[*ticket] = Issued{grant.username, now + lifetimes_.ticket};
-  return {Exchange::Granted, Ticket{grant.username, *ticket}};
+  if (!ticket) return ExchangeResult{Exchange::Failed, {}};
+  sql::Statement(db_, "INSERT INTO tickets (digest, username, expires) VALUES (?1, ?2, ?3)")
+      .bind(1, digest(*ticket))
+      .bind(2, username)
+      .bind(3, now + ms(lifetimes_.ticket))
+      .run();
+  transaction.commit();
+  return ExchangeResult{Exchange::Granted, Ticket{username, *ticket}};
 }
 
 bool Sessions::refuse(const std::string& client) {
-  std::lock_guard lock(mutex_);
-  auto now = now_();
-  if (too_many(client, now)) return true;
-  count_failure(client, now);
+  if (failures_.reached(client)) return true;
+  failures_.fail(client);
   return false;
 }
 
 TicketState Sessions::check(const std::string& ticket) {
-  std::lock_guard lock(mutex_);
-  auto found = tickets_.find(ticket);
-  return found == tickets_.end() ? TicketState::Unknown : state_of(found->second, now_());
+  try {
+    std::lock_guard lock(mutex_);
+    return state_of(ticket, now_ms());
+  } catch (const sql::Error& e) {
+    report(e);
+    return TicketState::Unavailable;
+  }
 }
 
 TicketState Sessions::revoke(const std::string& ticket) {
-  std::lock_guard lock(mutex_);
-  auto found = tickets_.find(ticket);
-  if (found == tickets_.end()) return TicketState::Unknown;
-  TicketState before = state_of(found->second, now_());
-  found->second.revoked = true;
-  return before;
-}
-
-bool Sessions::too_many(const std::string& client, Clock::time_point now) {
-  auto found = failures_.find(client);
-  if (found == failures_.end()) return false;
-  auto& times = found->second;
-  while (!times.empty() && now - times.front() >= attempt_window) times.pop_front();
-  if (times.empty()) {
-    failures_.erase(found);
-    return false;
+  try {
+    std::lock_guard lock(mutex_);
+    sql::WriteTransaction transaction(db_);
+    TicketState before = state_of(ticket, now_ms());
+    if (before == TicketState::Valid)
+      sql::Statement(db_, "UPDATE tickets SET revoked = 1 WHERE digest = ?1").bind(1, digest(ticket)).run();
+    transaction.commit();
+    return before;
+  } catch (const sql::Error& e) {
+    report(e);
+    return TicketState::Unavailable;
   }
-  return times.size() >= static_cast<std::size_t>(exchange_attempts);
 }
 
-void Sessions::count_failure(const std::string& client, Clock::time_point now) { failures_[client].push_back(now); }
-
-TicketState Sessions::state_of(const Issued& issued, Clock::time_point now) const {
-  return issued.revoked || now >= issued.expires ? TicketState::Ended : TicketState::Valid;
-}
-
-// Spent codes go at once; ended tickets are remembered for one more lifetime so that their
-// holders hear "ended" (403) rather than "unknown" (401).
-void Sessions::forget_old(Clock::time_point now) {
-  std::erase_if(codes_, [&](const auto& item) { return now >= item.second.expires; });
-  std::erase_if(tickets_, [&](const auto& item) { return now >= item.second.expires + lifetimes_.ticket; });
+TicketState Sessions::state_of(const std::string& ticket, std::int64_t now) {
+  sql::Statement find(db_, "SELECT expires, revoked FROM tickets WHERE digest = ?1");
+  find.bind(1, digest(ticket));
+  if (!find.step()) return TicketState::Unknown;
+  return find.number(1) != 0 || now >= find.number(0) ? TicketState::Ended : TicketState::Valid;
 }
 
 }  // namespace service

@@ -1,17 +1,18 @@
 #pragma once
-// One-time sign-in codes and the tickets they are exchanged for, kept in memory. Thread-safe.
+// One-time sign-in codes and the tickets they are exchanged for, kept in the players' database so
+// that players stay signed in across restarts and several service processes can share them.
+// Thread-safe.
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 
-namespace service {
+#include "service/attempt_limit.hpp"
+#include "service/sqlite.hpp"
 
-using Clock = std::chrono::steady_clock;
+namespace service {
 
 struct Lifetimes {
   std::chrono::seconds code{120};
@@ -33,19 +34,21 @@ struct ExchangeResult {
   Ticket ticket;  // when Granted
 };
 
-// Unknown: never issued (or long forgotten). Ended: expired or revoked.
-enum class TicketState { Valid, Unknown, Ended };
+// Unknown: never issued (or long forgotten). Ended: expired or revoked. Unavailable: the
+// database could not answer.
+enum class TicketState { Valid, Unknown, Ended, Unavailable };
 
 class Sessions {
  public:
-  explicit Sessions(Lifetimes lifetimes, std::function<Clock::time_point()> now = Clock::now);
+  Sessions(sql::Connection db, Lifetimes lifetimes, std::function<Clock::time_point()> now = Clock::now);
 
   // A fresh 64-hex code for a signed-in player, bound to the loopback port and the PKCE challenge;
-  // nothing when the random source fails.
+  // nothing when the random source or the database fails.
   std::optional<std::string> issue_code(const std::string& username, std::uint16_t port, const std::string& challenge);
 
-  // Trades a code for a ticket. A code is spent by its first presentation, whatever the outcome;
-  // Refused and malformed requests (see refuse) count against the client.
+  // Trades a code for a ticket. A code is spent by its first presentation, whatever the outcome,
+  // also when another process holds the same database; Refused and malformed requests (see
+  // refuse) count against the client.
   ExchangeResult exchange(const std::string& client, const std::string& code, std::uint16_t port,
                           const std::string& verifier);
   // Records a bad exchange that never reached a code (a malformed body); true when the client
@@ -57,29 +60,16 @@ class Sessions {
   TicketState revoke(const std::string& ticket);
 
  private:
-  struct Grant {
-    std::string username;
-    std::uint16_t port;
-    std::string challenge;
-    Clock::time_point expires;
-  };
-  struct Issued {
-    std::string username;
-    Clock::time_point expires;
-    bool revoked = false;
-  };
-
-  bool too_many(const std::string& client, Clock::time_point now);
-  void count_failure(const std::string& client, Clock::time_point now);
-  TicketState state_of(const Issued& issued, Clock::time_point now) const;
-  void forget_old(Clock::time_point now);
+  std::optional<ExchangeResult> redeem(const std::string& code, std::uint16_t port, const std::string& challenge,
+                                       std::int64_t now);
+  TicketState state_of(const std::string& ticket, std::int64_t now);
+  std::int64_t now_ms() const;
 
   Lifetimes lifetimes_;
   std::function<Clock::time_point()> now_;
+  AttemptLimit failures_;
   std::mutex mutex_;
-  std::map<std::string, Grant> codes_;
-  std::map<std::string, Issued> tickets_;
-  std::map<std::string, std::deque<Clock::time_point>> failures_;
+  sql::Connection db_;
 };
 
 }  // namespace service

@@ -11,6 +11,7 @@ namespace service {
 namespace {
 
 constexpr std::size_t password_min = 8, password_max = 256;
+constexpr const char* too_many_sign_ins = "Too many sign-in attempts. Wait a minute, then try again.";
 
 std::size_t characters(const std::string& text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -43,9 +44,29 @@ void log_in(ServiceState& state, const httplib::Request& req, httplib::Response&
   auto query = form ? signin_query(*form) : std::nullopt;
   if (!query) return html_answer(res, 400, notice_page(texts::site_invalid_link));
   std::string username = field_or_empty(*form, "username");
-  if (!state.accounts.check(username, field_or_empty(*form, "password")))
-    return html_answer(res, 401, form_page(SigninPage::Login, *query, texts::site_wrong_password, username));
-  send_to_launcher(state, *query, username, res);
+  // Turned away before any password work, so guessing costs the guesser time, not the service.
+  // The attempt counts as failed until the password is found right.
+  bool admitted = state.logins_by_account.admit(username);
+  if (admitted && !state.logins_by_address.admit(req.remote_addr)) {
+    state.logins_by_account.forgive(username);
+    admitted = false;
+  }
+  if (!admitted) {
+    html_answer(res, 429, form_page(SigninPage::Login, *query, too_many_sign_ins, username));
+    res.set_header("Retry-After", std::to_string(login_window.count()));
+    return;
+  }
+  Checked checked = state.accounts.check(username, field_or_empty(*form, "password"));
+  if (checked != Checked::Mismatch) {
+    state.logins_by_account.forgive(username);
+    state.logins_by_address.forgive(req.remote_addr);
+  }
+  switch (checked) {
+    case Checked::Match: return send_to_launcher(state, *query, username, res);
+    case Checked::Mismatch:
+      return html_answer(res, 401, form_page(SigninPage::Login, *query, texts::site_wrong_password, username));
+    case Checked::Failed: return html_answer(res, 503, notice_page(texts::site_unavailable));
+  }
 }
 
 void register_account(ServiceState& state, const httplib::Request& req, httplib::Response& res) {

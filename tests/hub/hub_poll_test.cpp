@@ -104,9 +104,10 @@ TEST(HubPoll, FollowsTheLiveService) {
   h.reading = false;
   EXPECT_TRUE(refresh_until(h, news_cycle * 2 + 1s, [&] { return h.stories[0].title == "Third"; }));
 
+  // The service keeps serving the last good status when its file turns implausible.
   replace(data.root / "status.json", R"({"players": 9, "capacity": 8})");
-  EXPECT_TRUE(refresh_until(h, pause * 3 + 1s,
-                            [&] { return std::holds_alternative<hub::Unreachable>(h.world); }));
+  refresh_until(h, pause * 3 + 1s, [] { return false; });
+  EXPECT_TRUE(online(h, 7, 8));
 }
 
 }  // namespace

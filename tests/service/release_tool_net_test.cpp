@@ -117,4 +117,43 @@ TEST(ReleaseTool, PublishRefusesBundlesTheLauncherWouldRefuse) {
   }
 }
 
+TEST(ReleaseTool, PublishRefusesWhatLaunchersHoldingThePublishedReleaseWouldRefuse) {
+  DataFolder data;  // revision 3, launcher build 16
+  const fs::path manifest = data.root / "releases/macos-arm64.json";
+  auto publish = [&](const std::string& revision, const std::string& build, bool allow = false) {
+    std::vector<std::string> args{"publish", "--data", data.root.string(), "--game-bundle",
+                                  (data.dir / "Quillmere.app").string(), "--launcher", (data.dir / "launcher").string(),
+                                  "--version", "0.9.2", "--revision", revision, "--launcher-build", build};
+    if (allow) args.push_back("--allow-rollback");
+    return release_tool(args);
+  };
+  struct Case {
+    const char* revision;
+    const char* build;
+    const char* message;
+  };
+  const Case refused[] = {
+      {"2", "16", "revision 2 is lower than the published revision 3"},
+      {"4", "15", "launcher build 15 is lower than the published launcher build 16"},
+      {"1", "1", "revision 1 is lower than the published revision 3"},
+  };
+  const std::string before = read_text(manifest);
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.message);
+    Finished run = publish(c.revision, c.build);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--allow-rollback"), std::string::npos) << run.output;
+    EXPECT_EQ(read_text(manifest), before);
+  }
+  // What the launcher accepts: the same counters, or higher ones.
+  must(publish("3", "16"));
+  must(publish("5", "16"));
+  EXPECT_NE(publish("4", "16").status, 0);
+  // A deliberate reset.
+  must(publish("1", "16", true));
+  auto payload = json::parse(json::parse(read_text(manifest)).value().at("payload").get<std::string>()).value();
+  EXPECT_EQ(payload.at("revision"), 1);
+}
+
 }  // namespace

@@ -170,20 +170,63 @@ TEST_F(ServiceTest, CodesAndTicketsExpire) {
   EXPECT_EQ(https(manifest, {bearer(ticket)}).status, 403);
 }
 
-TEST_F(ServiceTest, HubDocumentsAreReadFromTheirFilesOnEveryRequest) {
+// Files are replaced whole, as an editor saving them does.
+void replace(const std::filesystem::path& file, const std::string& text) {
+  write_text(file.string() + ".new", text);
+  std::filesystem::rename(file.string() + ".new", file);
+}
+
+TEST_F(ServiceTest, HubDocumentsFollowTheirFilesAndKeepTheLastGoodOne) {
   Service service(data.root);
   Reply status = https(service.url("/status"));
   EXPECT_EQ(status.status, 200);
   EXPECT_EQ(status.body, read_text(data.root / "status.json"));
   EXPECT_EQ(status.header("content-type"), "application/json");
 
-  write_text(data.root / "status.json", "{\"maintenance\":true}");
+  replace(data.root / "status.json", "{\"maintenance\":true}");
   EXPECT_EQ(https(service.url("/status")).body, "{\"maintenance\":true}");
   EXPECT_EQ(https(service.url("/news")).body, read_text(data.root / "news.json"));
+  // Rewritten in place rather than replaced: still seen.
+  write_text(data.root / "status.json", "{\"maintenance\":true }");
+  EXPECT_EQ(https(service.url("/status")).body, "{\"maintenance\":true }");
 
+  const std::string good_news = read_text(data.root / "news.json");
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* reason;
+  };
+  const Case broken[] = {
+      {"status.json", R"({"players": 13, "capacity": 12})", "players must not exceed capacity"},
+      {"status.json", R"({"players": 1, "capacity": 1000})", "capacity must be 1 to 999"},
+      {"status.json", "{\"players\": 1, \"capacity\": 9, \"note\": \"" + std::string(17000, 'x') + "\"}", "over 16384 bytes"},
+      {"news.json", "[]", "1 to 16 stories"},
+      {"news.json", R"([{"tag":"T","title":"T","summary":"S","notes":["a","b","c","d"]}])", "story 1: it must have 1 to 3 notes"},
+      {"news.json", "not json", "not one valid JSON value"},
+  };
+  for (const Case& c : broken) {
+    SCOPED_TRACE(c.reason);
+    replace(data.root / c.file, c.text);
+    Reply kept = https(service.url(std::string("/") + (c.file == std::string("news.json") ? "news" : "status")));
+    EXPECT_EQ(kept.status, 200);
+    EXPECT_EQ(kept.body, c.file == std::string("news.json") ? good_news : "{\"maintenance\":true }");
+    EXPECT_NE(service.log().find(std::string(c.file) + " is not served: " ), std::string::npos) << service.log();
+    EXPECT_NE(service.log().find(c.reason), std::string::npos) << service.log();
+  }
   std::filesystem::remove(data.root / "news.json");
-  EXPECT_EQ(https(service.url("/news")).status, 503);
-  EXPECT_EQ(https(service.url("/status")).status, 200) << "the service keeps running";
+  EXPECT_EQ(https(service.url("/news")).body, good_news) << "a removed file keeps the last good one too";
+  replace(data.root / "news.json", "[{\"tag\":\"T\",\"title\":\"Back\",\"summary\":\"S\",\"notes\":[\"n\"]}]");
+  EXPECT_NE(https(service.url("/news")).body.find("Back"), std::string::npos);
+}
+
+TEST_F(ServiceTest, ADocumentBrokenAtStartUpIsNotServedUntilFixed) {
+  replace(data.root / "status.json", "{}");
+  Service service(data.root);
+  EXPECT_NE(service.log().find("needs players and capacity"), std::string::npos) << "reported before any request";
+  EXPECT_NE(service.log().find("nothing is served until it is fixed"), std::string::npos);
+  EXPECT_EQ(https(service.url("/status")).status, 503);
+  replace(data.root / "status.json", "[1, 2]");
+  EXPECT_EQ(https(service.url("/status")).body, "[1, 2]");
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // Codes and tickets over a hand-driven clock: single use, binding to port and PKCE challenge,
-// expiry, revoke, and the limit on bad exchanges.
+// expiry, revoke, the limit on bad exchanges, and sharing one database between connections.
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/crypto.hpp"
+#include "service/players_database.hpp"
 #include "service/sessions.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -15,8 +20,15 @@ const std::string verifier(64, 'a');
 std::string challenge_of(const std::string& v) { return crypto::base64url(crypto::sha256(crypto::bytes_of(v))); }
 
 struct SessionsTest : testing::Test {
+  TempDir dir;
   service::Clock::time_point now{};
-  service::Sessions sessions{service::Lifetimes{120s, 3600s}, [this] { return now; }};
+  service::Sessions sessions = open_sessions();
+
+  // Another connection to the same database, as another process or a restarted service has.
+  service::Sessions open_sessions() {
+    return service::Sessions{service::open_players_database(dir / "players/players.sqlite").value(),
+                             service::Lifetimes{120s, 3600s}, [this] { return now; }};
+  }
 
   std::string code(std::uint16_t port = 50000) { return sessions.issue_code("merlin", port, challenge_of(verifier)).value(); }
   service::ExchangeResult trade(const std::string& c, std::uint16_t port = 50000, const std::string& v = verifier,
@@ -76,6 +88,36 @@ TEST_F(SessionsTest, RepeatedBadExchangesAreTurnedAwayForAMinute) {
   now += 30s;
   // The first failures have left the window; the good code was not spent by the refusal.
   EXPECT_EQ(trade(good).outcome, Exchange::Granted);
+}
+
+TEST_F(SessionsTest, CodesAndTicketsLiveInTheDatabaseNotTheConnection) {
+  std::string c = code();
+  auto later = open_sessions();
+  auto granted = later.exchange("127.0.0.1", c, 50000, verifier);
+  ASSERT_EQ(granted.outcome, Exchange::Granted);
+  EXPECT_EQ(granted.ticket.username, "merlin");
+  EXPECT_EQ(trade(c).outcome, Exchange::Refused) << "spent through the other connection";
+  EXPECT_EQ(sessions.check(granted.ticket.ticket), TicketState::Valid);
+  EXPECT_EQ(open_sessions().revoke(granted.ticket.ticket), TicketState::Valid);
+  EXPECT_EQ(sessions.check(granted.ticket.ticket), TicketState::Ended);
+}
+
+TEST_F(SessionsTest, ACodeRacedOverTwoConnectionsIsGrantedOnce) {
+  auto other = open_sessions();
+  for (int round = 0; round < 20; ++round) {
+    std::string c = code();
+    std::vector<Exchange> outcomes(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < outcomes.size(); ++i)
+      threads.emplace_back([&, i] {
+        auto& side = i % 2 ? other : sessions;
+        // A client of its own each, so the limit on bad exchanges stays out of the race.
+        outcomes[i] = side.exchange("10.0.0." + std::to_string(round * 4 + i), c, 50000, verifier).outcome;
+      });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), Exchange::Granted), 1) << "round " << round;
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), Exchange::Refused), 3) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // The sign-in web site as a browser meets it: pages for valid queries, clear refusals without a
 // redirect, accounts that persist, and the redirect to the launcher's loopback listener.
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "service_fixture.hpp"
@@ -82,7 +86,45 @@ TEST_F(SigninTest, RegistrationCreatesALastingAccountAndSignsIn) {
   }
   Service restarted(data.root);
   EXPECT_EQ(sign_in(restarted, attempt, "morgana", "fata%20morgana").size(), 64u);
-  EXPECT_EQ(read_text(data.root / "accounts.json").find("fata"), std::string::npos) << "only a hash is stored";
+  for (const auto& file : std::filesystem::directory_iterator(data.root / "players"))
+    EXPECT_EQ(read_text(file.path()).find("fata"), std::string::npos) << "only a hash is stored: " << file.path();
+}
+
+TEST_F(SigninTest, GuessesSentAllAtOnceAreLimitedAlike) {
+  Service service(data.root);
+  Attempt attempt;
+  std::vector<long> statuses(12);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < statuses.size(); ++i)
+    threads.emplace_back([&, i] {
+      statuses[i] = https(service.url("/login"), {}, attempt.form(player, "guess-" + std::to_string(i))).status;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 401), 5);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), 7);
+}
+
+TEST_F(SigninTest, GuessingIsTurnedAwayPerAccountAndPerAddress) {
+  Service service(data.root);
+  Attempt attempt;
+  auto log_in = [&](const std::string& username, const std::string& password) {
+    return https(service.url("/login"), {}, attempt.form(username, password));
+  };
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(log_in(player, "guess-" + std::to_string(i)).status, 401);
+  // Even the right password now waits: the guesser cannot tell it from a wrong one.
+  Reply limited = log_in(player, player_password);
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_EQ(limited.header("location"), "");
+  EXPECT_EQ(limited.header("retry-after"), "60");
+  EXPECT_NE(limited.body.find("Too many sign-in attempts. Wait a minute, then try again."), std::string::npos);
+  EXPECT_NE(limited.body.find("<form method=post"), std::string::npos) << "the player can try again later";
+
+  // Other accounts still sign in, until one address has guessed at too many of them.
+  Attempt other;
+  ASSERT_EQ(https(service.url("/register"), {}, other.form("morgana", "fata-morgana")).status, 303);
+  EXPECT_EQ(sign_in(service, other, "morgana", "fata-morgana").size(), 64u);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(log_in("name" + std::to_string(i), "guess").status, 401);
+  EXPECT_EQ(log_in("morgana", "fata-morgana").status, 429);
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ TEST(ServiceStartup, RefusesFoldersItCannotServe) {
       {"empty folder", [](const fs::path& root) { fs::remove_all(root); fs::create_directory(root); }, "lacks"},
       {"no folder", [](const fs::path& root) { fs::remove_all(root); }, "does not exist"},
       {"no news", [](const fs::path& root) { fs::remove(root / "news.json"); }, "news.json"},
-      {"no accounts", [](const fs::path& root) { fs::remove(root / "accounts.json"); }, "accounts.json"},
+      {"a players' database that is none",
+       [](const fs::path& root) { write_text(root / "players/players.sqlite", std::string(4096, 'x')); },
+       "is not a players' database"},
       {"broken accounts", [](const fs::path& root) { write_text(root / "accounts.json", "{\"accounts\":[{}]}"); }, "malformed account"},
       {"a missing artifact",
        [](const fs::path& root) { fs::remove(fs::directory_iterator(root / "artifacts")->path()); }, "is not in"},
@@ -66,6 +68,28 @@ TEST(ServiceStartup, RefusesBadCommandLines) {
                                      (data.root / "status.json").string(), "--key", (data.root / "news.json").string()});
   EXPECT_EQ(bad_cert.status, 1) << bad_cert.output;
   EXPECT_NE(bad_cert.output.find("cannot be used"), std::string::npos);
+}
+
+TEST(ServiceStartup, BothToolsAnswerHelpWithTheirUsage) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    const char* usage;
+  };
+  const Case cases[] = {
+      {QUILLMERE_SERVICE_BIN, {"--help"}, "usage: quillmere-service"},
+      {QUILLMERE_SERVICE_BIN, {"-h"}, "usage: quillmere-service"},
+      {QUILLMERE_SERVICE_BIN, {"--port", "0", "--help"}, "usage: quillmere-service"},
+      {QUILLMERE_RELEASE_BIN, {"--help"}, "usage: quillmere-release"},
+      {QUILLMERE_RELEASE_BIN, {"publish", "--help"}, "--allow-rollback"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Finished run = run_program(c.program, c.args);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(c.usage), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("needs a value"), std::string::npos);
+  }
 }
 
 TEST(ServiceStartup, RefusesAPortAnotherServiceHolds) {

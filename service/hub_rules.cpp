@@ -1,0 +1,128 @@
+#include "service/hub_rules.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/json.hpp"
+
+namespace service {
+namespace {
+
+constexpr std::uint64_t capacity_limit = 999;
+constexpr std::size_t stories_limit = 16, notes_limit = 3;
+
+std::optional<std::string> size_problem(std::string_view text) {
+  if (text.size() > hub_document_limit) return "it is over " + std::to_string(hub_document_limit) + " bytes";
+  return std::nullopt;
+}
+
+const char* json_problem = "it is not one valid JSON value without repeated keys";
+
+// Absent and null are alike; otherwise a whole number without sign or fraction.
+bool read_count(const json::Value* value, std::optional<std::uint64_t>& out) {
+  if (!value || value->is_null()) return true;
+  auto number = json::as_u64(*value);
+  if (number) out = *number;
+  return bool(number);
+}
+
+bool blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+bool printable(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+std::optional<std::string> text_problem(const std::string& text, const char* what, std::size_t limit) {
+  if (blank(text) || text.size() > limit || !printable(text))
+    return std::string("its ") + what + " must be 1 to " + std::to_string(limit) +
+           " printable ASCII characters, not all blank";
+  return std::nullopt;
+}
+
+struct Story {
+  std::string tag, title, summary;
+  std::vector<std::string> notes;
+};
+
+std::optional<Story> read_story(const json::Value& value) {
+  auto tag = json::string_field(value, "tag");
+  auto title = json::string_field(value, "title");
+  auto summary = json::string_field(value, "summary");
+  auto notes = json::field(value, "notes");
+  if (!tag || !title || !summary || !notes || !(*notes)->is_array()) return std::nullopt;
+  Story story{*tag, *title, *summary, {}};
+  for (const auto& note : **notes) {
+    if (!note.is_string()) return std::nullopt;
+    story.notes.push_back(note.get<std::string>());
+  }
+  return story;
+}
+
+std::optional<std::string> story_problem(const Story& story) {
+  if (auto problem = text_problem(story.title, "title", 42)) return problem;
+  if (auto problem = text_problem(story.tag, "tag", 26)) return problem;
+  if (auto problem = text_problem(story.summary, "summary", 106)) return problem;
+  if (story.notes.empty() || story.notes.size() > notes_limit) return "it must have 1 to 3 notes";
+  for (const auto& note : story.notes)
+    if (auto problem = text_problem(note, "notes", 180)) return problem;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> status_problem(std::string_view text) {
+  if (auto problem = size_problem(text)) return problem;
+  auto doc = json::parse(text);
+  if (!doc) return json_problem;
+  const json::Value *players = nullptr, *capacity = nullptr, *maintenance = nullptr;
+  auto member = [&](const char* key) -> const json::Value* {
+    auto found = doc->find(key);
+    return found == doc->end() ? nullptr : &*found;
+  };
+  if (doc->is_object()) {
+    players = member("players");
+    capacity = member("capacity");
+    maintenance = member("maintenance");
+  } else if (doc->is_array() && doc->size() <= 3) {
+    // [players, capacity, maintenance], later ones may be left out.
+    auto at = [&](std::size_t i) { return i < doc->size() ? &(*doc)[i] : nullptr; };
+    players = at(0);
+    capacity = at(1);
+    maintenance = at(2);
+  } else {
+    return "it must be an object, or an array of at most three values";
+  }
+  std::optional<std::uint64_t> player_count, capacity_count;
+  if (!read_count(players, player_count)) return "players must be a whole number or null";
+  if (!read_count(capacity, capacity_count)) return "capacity must be a whole number or null";
+  if (maintenance && !maintenance->is_boolean()) return "maintenance must be true or false";
+  if (maintenance && maintenance->get<bool>()) return std::nullopt;
+  if (!player_count || !capacity_count) return "it needs players and capacity unless maintenance is true";
+  if (*capacity_count == 0 || *capacity_count > capacity_limit) return "capacity must be 1 to 999";
+  if (*player_count > *capacity_count) return "players must not exceed capacity";
+  return std::nullopt;
+}
+
+std::optional<std::string> news_problem(std::string_view text) {
+  if (auto problem = size_problem(text)) return problem;
+  auto doc = json::parse(text);
+  if (!doc) return json_problem;
+  if (!doc->is_array()) return "it must be an array of stories";
+  std::vector<Story> stories;
+  for (const auto& value : *doc) {
+    auto story = read_story(value);
+    if (!story)
+      return "story " + std::to_string(stories.size() + 1) +
+             " needs the texts tag, title and summary and a list of texts, notes";
+    stories.push_back(std::move(*story));
+  }
+  if (stories.empty() || stories.size() > stories_limit) return "it must hold 1 to 16 stories";
+  for (std::size_t i = 0; i < stories.size(); ++i)
+    if (auto problem = story_problem(stories[i])) return "story " + std::to_string(i + 1) + ": " + *problem;
+  return std::nullopt;
+}
+
+}  // namespace service

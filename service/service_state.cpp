@@ -1,0 +1,27 @@
+#include "service/service_state.hpp"
+
+#include "service/accounts_import.hpp"
+#include "service/players_database.hpp"
+
+namespace service {
+
+ServiceState::ServiceState(DataFolder folder, sql::Connection accounts_db, sql::Connection sessions_db,
+                           Lifetimes lifetimes)
+    : data(std::move(folder)),
+      accounts(std::move(accounts_db)),
+      sessions(std::move(sessions_db), lifetimes),
+      hub(data.status(), data.news()) {}
+
+std::expected<std::unique_ptr<ServiceState>, std::string> open_service_state(const DataFolder& folder,
+                                                                             Lifetimes lifetimes) {
+  using Error = std::unexpected<std::string>;
+  auto accounts_db = open_players_database(folder.players());
+  if (!accounts_db) return Error(accounts_db.error());
+  auto sessions_db = open_players_database(folder.players());
+  if (!sessions_db) return Error(sessions_db.error());
+  auto state = std::make_unique<ServiceState>(folder, std::move(*accounts_db), std::move(*sessions_db), lifetimes);
+  if (auto problem = import_accounts_file(folder, state->accounts)) return Error(*problem);
+  return state;
+}
+
+}  // namespace service
