@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "front/hit_box.hpp"
+#include "front/places.hpp"
 #include "hub/controls.hpp"
 #include "main/modes.hpp"
 #include "texts.hpp"
@@ -12,14 +12,7 @@
 namespace app {
 namespace {
 
-using front::Box;
-
-// Signed-out buttons, in panel units.
-constexpr Box log_in_button{56, 298, 344, 348};
-constexpr Box create_account_button{56, 366, 344, 410};
-// Ready-to-play controls: Log out in corner units, Play in panel units.
-constexpr Box log_out_button{845, 546, 965, 580};
-constexpr Box play_button{56, 412, 344, 460};
+namespace places = front::places;
 
 hub::Controls controls_of(const FrameInput& input) {
   return hub::Controls{.pressed = input.pressed,
@@ -150,11 +143,11 @@ bool WindowState::apply(updates::Event event, bool& final) {
 
 void WindowState::signed_out_input(const FrameInput& input, gfx::Vec2 panel) {
   if (input.tab) focus_ = 1 - focus_;
-  if (input.pressed && create_account_button.contains(panel))
+  if (input.pressed && places::create_account.hit().contains(panel))
     start_sign_in(true);
   else if (input.enter || input.space)
     start_sign_in(focus_ == 1);
-  else if (input.pressed && log_in_button.contains(panel))
+  else if (input.pressed && places::log_in.hit().contains(panel))
     start_sign_in(false);
 }
 
@@ -168,7 +161,7 @@ void WindowState::start_sign_in(bool create_account) {
 }
 
 bool WindowState::ready_input(const FrameInput& input, gfx::Vec2 panel, gfx::Vec2 corner) {
-  if (input.pressed && log_out_button.contains(corner)) {
+  if (input.pressed && places::log_out.hit().contains(corner)) {
     notice_ = "";
     label_ = texts::label_logging_out;
     fraction_ = 0;
@@ -182,7 +175,7 @@ bool WindowState::ready_input(const FrameInput& input, gfx::Vec2 panel, gfx::Vec
     ready_.reset();
     return false;
   }
-  if ((input.pressed && play_button.contains(panel)) || input.enter) return play();
+  if ((input.pressed && places::play.hit().contains(panel)) || input.enter) return play();
   return false;
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "front/geometry.hpp"
-#include "front/hit_box.hpp"
+#include "front/places.hpp"
 #include "hub/hub.hpp"
 #include "platform/gfx/texture.hpp"
 #include "screen/observatory.hpp"
@@ -30,8 +30,7 @@ struct Frame {
   gfx::Vec2 mouse_in(const front::Layout& layout) const { return layout.design_point(mouse); }
 };
 
-using front::Box;
-using front::box_of;
+namespace places = front::places;
 
 // The figure's portrait for this frame; see figure.cpp.
 std::optional<gfx::Texture> prepare_portrait(hub::Hub& hub);
