@@ -35,13 +35,13 @@ struct Hub {
   void previous_story();
   void next_story();
 
-  // This frame's portrait of the figure: re-reads the look when it is more than 2 s old,
-  // advances the figure's motion towards the preview's facing and renders it (hero.cpp).
-  // Empty only without a graphics context.
-  gfx::Texture hero();
-  // What hero does before rendering, with the clock, the frame time and the look's reader given.
+  // The hero step, once for every frame that shows the figure (hero.cpp). Posing is the
+  // frame's decision: re-read the look with `read_look` when it is more than 2 s old, and
+  // advance the figure's motion towards the preview's facing by the frame time.
   void pose_hero(std::chrono::steady_clock::time_point now, float frame_time,
                  const std::function<appearance::Appearance()>& read_look);
+  // Drawing: the posed figure rendered off-screen. Empty only without a graphics context.
+  gfx::Texture render_portrait();
 
   channel::Receiver<Update> updates;
   WorldState world = Checking{};

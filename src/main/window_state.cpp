@@ -78,6 +78,7 @@ FrameOutput WindowState::frame(const FrameInput& input, hub::Hub& hub) {
   }
 
   out.drawing = drawing(geometry, input, panel);
+  if (out.drawing->player) hub.pose_hero(input.now, input.frame_time, services_.read_look);
 
   const bool waiting_for_status = std::holds_alternative<hub::Checking>(hub.world);
   if (preview_ && waiting_for_status && input.time < preview_status_wait) return out;
@@ -188,8 +189,9 @@ bool WindowState::play() {
   return false;
 }
 
-Drawing WindowState::drawing(const front::Geometry& geometry, const FrameInput& input, gfx::Vec2 panel) const {
-  Drawing d;
+screen::Drawing WindowState::drawing(const front::Geometry& geometry, const FrameInput& input,
+                                     gfx::Vec2 panel) const {
+  screen::Drawing d;
   d.geometry = geometry;
   d.focus = focus_;
   d.notice = notice_;

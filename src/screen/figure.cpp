@@ -9,9 +9,6 @@
 
 namespace screen {
 
-// The figure's portrait for this frame, rendered off-screen before anything else is drawn.
-std::optional<gfx::Texture> prepare_portrait(hub::Hub& hub) { return hub.hero(); }
-
 void draw_figure(const Frame& frame, const std::optional<gfx::Texture>& portrait) {
   const front::Layout& layout = frame.geometry.figure;
   layout.apply();

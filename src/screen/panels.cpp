@@ -83,7 +83,7 @@ void draw_ready_panel(const Frame& frame) {
   draw_news_card(frame);
   theme::button(frame.art.heading(), places::play.plate, texts::play_button, true,
                 places::play.hit().contains(frame.panel_point));
-  if (frame.notice.empty()) {
+  if (std::string_view(frame.notice).empty()) {
     const std::string line = fill(texts::game_up_to_date, {frame.player->version});
     crisp_text_centred(line, frame.art.sans(), 13, 200, 492, colours::mist);
   } else {
