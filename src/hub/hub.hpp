@@ -32,9 +32,6 @@ struct Hub {
   // the figure's design units. True when the hub consumed the input.
   bool input(const Controls& controls, gfx::Vec2 panel, gfx::Vec2 canvas, gfx::Vec2 figure);
 
-  void previous_story();
-  void next_story();
-
   // The hero step, once for every frame that shows the figure (hero.cpp). Posing is the
   // frame's decision: re-read the look with `read_look` when it is more than 2 s old, and
   // advance the figure's motion towards the preview's facing by the frame time.
@@ -54,6 +51,8 @@ struct Hub {
 
  private:
   void apply(Update update);
+  void previous_story();  // both wrap around
+  void next_story();
   bool input_reading(const Controls& controls, gfx::Vec2 canvas);
   void pass_to_preview(const Controls& controls, gfx::Vec2 figure);
 };
