@@ -31,8 +31,10 @@ void draw_reader(const Frame& frame) {
   crisp_text(story.tag, frame.art.sans_bold(), 14, 245, 139, front::gold);
 
   const gfx::Colour close = places::close_box.hit().contains(mouse) ? front::gold : front::cream;
-  gfx::draw_line(771.5f, 119.5f, 783.5f, 131.5f, 2, close);
-  gfx::draw_line(771.5f, 131.5f, 783.5f, 119.5f, 2, close);
+  // The close mark: a cross 12 units wide in the middle of its box.
+  const gfx::Vec2 mark = places::close_box.centre();
+  gfx::draw_line(mark.x - 6, mark.y - 6, mark.x + 6, mark.y + 6, 2, close);
+  gfx::draw_line(mark.x - 6, mark.y + 6, mark.x + 6, mark.y - 6, 2, close);
 
   heading_text(story.title, {.font = frame.art.heading(), .pixel_size = 50, .max_width = 554, .colour = front::cream},
                223, 176);
