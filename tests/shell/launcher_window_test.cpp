@@ -18,7 +18,6 @@
 #include <string>
 #include <thread>
 
-#include "front/places.hpp"
 #include "platform/os/process.hpp"
 #include "platform/settings.hpp"
 #include "support/listening.hpp"
@@ -123,11 +122,9 @@ TEST(LauncherWindow, LogInOpensTheBrowserEscapeCancelsAndEscapeCloses) {
   std::this_thread::sleep_for(3s);
   ASSERT_TRUE(launcher.running());
 
-  // The middle of "Log in to Quillmere"; the panel's design units are the 1000 x 600 window's pixels.
-  const gfx::Vec2 log_in = front::places::log_in.centre();
+  // "Log in to Quillmere" spans x 56..344, y 298..348 of the 1000 x 600 window.
   ASSERT_TRUE(xdotool({"search", "--name", std::string("^") + title + "$", "windowfocus", "--sync", "%1",
-                       "mousemove", "--window", "%1", std::to_string(static_cast<int>(log_in.x)),
-                       std::to_string(static_cast<int>(log_in.y)), "click", "1"}));
+                       "mousemove", "--window", "%1", "200", "323", "click", "1"}));
   ASSERT_TRUE(eventually([&] { return fs::exists(recorded) && !read_text(recorded).empty(); }, 10s))
       << "the browser command was not run";
   const std::string url = read_text(recorded);
