@@ -20,7 +20,7 @@ namespace app {
 struct FrameInput {
   double time = 0;  // program seconds
   float frame_time = 0;  // seconds since the previous frame began
-  std::chrono::steady_clock::time_point now{};  // monotonic, for the session's expiry
+  std::chrono::steady_clock::time_point now{};  // monotonic: the session's expiry, the saved look's age
   float width = 1000;  // screen size in window pixels
   float height = 600;
   gfx::Vec2 mouse{};

@@ -28,12 +28,12 @@ struct Player {
 // What the window task decides to show this frame. The texts live until its next frame.
 struct Drawing {
   front::Geometry geometry;
-  unsigned focus = 0;     // which sign-in button has the keyboard focus
-  const char* notice = "";  // a static text, never null; empty: none
+  unsigned focus = 0;                // which sign-in button has the keyboard focus
+  const char* notice = "";           // a static text, never null; empty: none
   std::optional<Progress> progress;  // while a job runs
   std::optional<Player> player;      // when ready to play
-  gfx::Vec2 panel_point{};  // the mouse in panel units
-  gfx::Vec2 mouse{};        // the mouse in window pixels
+  gfx::Vec2 panel_point{};           // the mouse in panel units
+  gfx::Vec2 mouse{};                 // the mouse in window pixels
 };
 
 // With a player, the figure must have been posed for this frame (Hub::pose_hero); the hub is
