@@ -3,11 +3,12 @@
 //   BuildFigure:  the figure's meshes for one moment (CPU only).
 //   Portrait:     the hero step: motion, figure and lights drawn into the 784 x 784 target,
 //                 finished by the driver.
-//   ReadyFrame:   one whole ready-state screen::draw (hero step, background, panels, texts),
+//   ReadyFrame:   the hero step and one whole ready-state screen::draw (background, panels, texts),
 //                 finished by the driver.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 
@@ -58,7 +59,8 @@ void BM_Portrait(benchmark::State& state) {
   hub::Hub hub = ready_hub();
   hub.look = busy_look();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(hub.hero());
+    hub.pose_hero(std::chrono::steady_clock::now(), gfx::frame_time(), appearance::look);
+    benchmark::DoNotOptimize(hub.render_portrait());
     gfx::flush();
     glFinish();
   }
@@ -72,7 +74,10 @@ void BM_ReadyFrame(benchmark::State& state) {
   const std::optional<screen::Player> player = screen::Player{"fennick", "0.1.19"};
   const front::Geometry geometry = front::geometry(gfx::screen_width(), gfx::screen_height());
   const auto frame = [&] {
-    screen::draw(hub, *observatory, geometry, 0, "", progress, player, {-1000, -1000}, {-1000, -1000});
+    hub.pose_hero(std::chrono::steady_clock::now(), gfx::frame_time(), appearance::look);
+    screen::draw(hub, *observatory,
+                 {.geometry = geometry, .progress = progress, .player = player, .panel_point = {-1000, -1000},
+                  .mouse = {-1000, -1000}});
     gfx::flush();
     glFinish();
   };

@@ -45,7 +45,9 @@ void BM_SubmitScreen(benchmark::State& state) {
   }
   const front::Geometry geometry = front::geometry(gfx::screen_width(), gfx::screen_height());
   const auto frame = [&] {
-    screen::draw(hub, *observatory, geometry, 0, "", progress, player, {-1000, -1000}, {-1000, -1000});
+    screen::draw(hub, *observatory,
+                 {.geometry = geometry, .progress = progress, .player = player, .panel_point = {-1000, -1000},
+                  .mouse = {-1000, -1000}});
   };
   frame();  // glyphs rasterised once, as the launcher's warm-up does
   gfx::flush();

@@ -46,11 +46,6 @@ void Atlas::ensure_page() {
   if (pages_.empty()) add_page();
 }
 
-int Atlas::page_count() const {
-  const std::lock_guard guard(lock_);
-  return static_cast<int>(pages_.size());
-}
-
 Vec2 Atlas::white_uv() {
   constexpr float middle = WHITE_BLOCK / 2.0f;
   return {middle / AtlasPage::WIDTH, middle / AtlasPage::HEIGHT};

@@ -39,7 +39,6 @@ class Atlas {
   // it went; page -1 when it can never fit.
   AtlasSlot add(int w, int h, const std::uint8_t* alpha, int pitch);
   void ensure_page();
-  int page_count() const;
   // Texture coordinates inside every page's white block.
   static Vec2 white_uv();
   // The page's GL texture, created or brought up to date now. Needs the context.

@@ -1,5 +1,5 @@
 #pragma once
-// The window's own icon, unless the application bundle supplies one.
+// Whether a window shows its own icon or leaves it to the application bundle's icon file.
 #include <filesystem>
 #include <optional>
 
@@ -7,11 +7,8 @@
 
 namespace quillmere::icon {
 
-// None when the running executable sits in a bundle whose Resources hold "Quillmere.icns";
-// otherwise the built-in 16/32/64 icon.
-std::optional<gfx::Icon> window_icon();
-
-// The same decision for a given executable path (empty: unknown) and built-in icon.
+// None when the executable (empty: unknown) sits in a bundle whose Resources hold
+// "Quillmere.icns"; otherwise `built_in`.
 std::optional<gfx::Icon> window_icon_for(const std::filesystem::path& executable, gfx::Icon built_in);
 
 }  // namespace quillmere::icon

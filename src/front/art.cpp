@@ -1,7 +1,7 @@
 #include "front/art.hpp"
 
+#include "front/glyph_cache.hpp"
 #include "front/system_font.hpp"
-#include "platform/gfx/input.hpp"
 
 namespace front {
 namespace {
@@ -10,7 +10,7 @@ constexpr float warm_sizes[] = {12, 13, 14, 15, 16, 17, 18, 20, 24};
 
 void warm_font(const std::optional<gfx::Font>& font, float display_scale) {
   if (font)
-    for (float size : warm_sizes) font->warm(printable_ascii(), display_pixel_size(size, display_scale));
+    for (float size : warm_sizes) font->warm(printable_ascii, display_pixel_size(size, display_scale));
 }
 
 }  // namespace
@@ -28,7 +28,5 @@ void Art::warm(float display_scale) const {
   warm_font(sans, display_scale);
   warm_font(sans_bold, display_scale);
 }
-
-Art Art::load() { return load(gfx::dpi_scale()); }
 
 }  // namespace front

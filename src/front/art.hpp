@@ -14,8 +14,6 @@ struct Art {
   // draws them on a display of this scale, so the first frames do not rasterise glyphs. Needs
   // no window: the launcher runs it on a thread of its own while the window opens.
   static Art load(float display_scale);
-  // At the open window's display scale.
-  static Art load();
   // Pre-renders the same glyphs for another display scale.
   void warm(float display_scale) const;
 };

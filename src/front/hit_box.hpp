@@ -10,6 +10,4 @@ struct Box {
   bool contains(gfx::Vec2 p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
 };
 
-inline Box box_of(gfx::Rect r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
-
 }  // namespace front

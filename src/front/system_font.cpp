@@ -2,11 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
-
-#include "platform/gfx/input.hpp"
 
 namespace front {
 namespace {
@@ -45,18 +42,5 @@ std::optional<gfx::Font> load_system_font(const SystemFont& font) {
   if (auto matched = gfx::load_ttf_font_file(*path)) return *matched;
   return std::nullopt;
 }
-
-std::string_view printable_ascii() {
-  static constexpr char characters[] =
-      " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
-  return {characters, sizeof characters - 1};
-}
-
-std::uint16_t display_pixel_size(float size, float display_scale) {
-  const double pixels = std::ceil(static_cast<double>(size) * display_scale);
-  return pixels >= 65535 ? 65535 : pixels <= 0 ? 0 : static_cast<std::uint16_t>(pixels);
-}
-
-std::uint16_t display_pixel_size(float size) { return display_pixel_size(size, gfx::dpi_scale()); }
 
 }  // namespace front

@@ -16,12 +16,4 @@ struct SystemFont {
 // Absent when neither source gives a font FreeType can read.
 std::optional<gfx::Font> load_system_font(const SystemFont& font);
 
-// The 95 printable ASCII characters, space to tilde.
-std::string_view printable_ascii();
-
-// Bitmap size of text of this size on a display of this scale (by default the open window's):
-// size times the display scale, rounded up, at most 65535.
-std::uint16_t display_pixel_size(float size, float display_scale);
-std::uint16_t display_pixel_size(float size);
-
 }  // namespace front

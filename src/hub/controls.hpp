@@ -13,7 +13,4 @@ struct Controls {
   bool n = false;
 };
 
-// This frame's controls from the graphics layer (inside its frame task only).
-Controls controls_now();
-
 }  // namespace hub

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "hub/hub.hpp"
-#include "platform/gfx/input.hpp"
 #include "portrait/portrait.hpp"
 
 namespace hub {
@@ -26,8 +25,7 @@ void Hub::pose_hero(std::chrono::steady_clock::time_point now, float frame_time,
   preview.motion.advance(preview.facing, dt);
 }
 
-gfx::Texture Hub::hero() {
-  pose_hero(std::chrono::steady_clock::now(), gfx::frame_time(), appearance::look);
+gfx::Texture Hub::render_portrait() {
   const animation::Motion motion = preview.motion;
   return portrait::portrait(preview, look, motion);
 }

@@ -4,28 +4,12 @@
 #include <utility>
 #include <variant>
 
-#include "front/hit_box.hpp"
+#include "front/places.hpp"
 
 namespace hub {
 namespace {
 
-using front::Box;
-
-// The news card, in panel units.
-constexpr Box card{48, 197, 352, 393};
-constexpr Box card_left_arrow{280, 201, 310, 231};
-constexpr Box card_right_arrow{314, 201, 344, 231};
-
-// The reading panel, in canvas units.
-constexpr Box reading_panel{187, 91, 813, 509};
-constexpr Box close_box{756, 104, 799, 147};
-constexpr Box previous_button{213, 446, 355, 491};
-constexpr Box next_button{645, 446, 787, 491};
-
-// The figure preview's areas, in figure units (x, y, width, height).
-constexpr gfx::Rect figure_drag_area{-168, -357, 336, 380};
-constexpr gfx::Rect figure_left_button{-131, 29, 36, 36};
-constexpr gfx::Rect figure_right_button{95, 29, 36, 36};
+namespace places = front::places;
 
 channel::Receiver<Update> start_poll(const Settings& settings, std::chrono::milliseconds pause) {
   auto [sender, receiver] = channel::make<Update>();
@@ -80,17 +64,17 @@ void Hub::next_story() { selected = (selected + 1) % stories.size(); }
 
 bool Hub::input(const Controls& controls, gfx::Vec2 panel, gfx::Vec2 canvas, gfx::Vec2 figure) {
   if (reading) return input_reading(controls, canvas);
-  if (controls.left || (controls.pressed && card_left_arrow.contains(panel))) {
+  if (controls.left || (controls.pressed && places::card_left_arrow.hit().contains(panel))) {
     previous_story();
     pass_to_preview(controls, figure);
     return false;
   }
-  if (controls.right || (controls.pressed && card_right_arrow.contains(panel))) {
+  if (controls.right || (controls.pressed && places::card_right_arrow.hit().contains(panel))) {
     next_story();
     pass_to_preview(controls, figure);
     return false;
   }
-  if ((controls.pressed && card.contains(panel)) || controls.n) {
+  if ((controls.pressed && places::news_card.hit().contains(panel)) || controls.n) {
     reading = true;
     preview.dragging = false;
     return true;
@@ -104,11 +88,11 @@ bool Hub::input_reading(const Controls& controls, gfx::Vec2 canvas) {
   if (controls.escape) {
     reading = false;
   } else if (controls.pressed) {
-    if (close_box.contains(canvas) || !reading_panel.contains(canvas)) {
+    if (places::close_box.hit().contains(canvas) || !places::reading_panel.hit().contains(canvas)) {
       reading = false;
-    } else if (controls.left || previous_button.contains(canvas)) {
+    } else if (controls.left || places::previous_button.hit().contains(canvas)) {
       previous_story();
-    } else if (controls.right || next_button.contains(canvas)) {
+    } else if (controls.right || places::next_button.hit().contains(canvas)) {
       next_story();
     }
   } else if (controls.left) {
@@ -120,8 +104,8 @@ bool Hub::input_reading(const Controls& controls, gfx::Vec2 canvas) {
 }
 
 void Hub::pass_to_preview(const Controls& controls, gfx::Vec2 figure) {
-  preview.input_at(controls.pressed, controls.held, figure_drag_area, figure_left_button,
-                   figure_right_button, figure.x, figure.y);
+  preview.input_at(controls.pressed, controls.held, places::figure_drag_area.plate, places::figure_left_arrow.plate,
+                   places::figure_right_arrow.plate, figure.x, figure.y);
 }
 
 }  // namespace hub

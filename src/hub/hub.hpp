@@ -32,16 +32,13 @@ struct Hub {
   // the figure's design units. True when the hub consumed the input.
   bool input(const Controls& controls, gfx::Vec2 panel, gfx::Vec2 canvas, gfx::Vec2 figure);
 
-  void previous_story();
-  void next_story();
-
-  // This frame's portrait of the figure: re-reads the look when it is more than 2 s old,
-  // advances the figure's motion towards the preview's facing and renders it (hero.cpp).
-  // Empty only without a graphics context.
-  gfx::Texture hero();
-  // What hero does before rendering, with the clock, the frame time and the look's reader given.
+  // The hero step, once for every frame that shows the figure (hero.cpp). Posing is the
+  // frame's decision: re-read the look with `read_look` when it is more than 2 s old, and
+  // advance the figure's motion towards the preview's facing by the frame time.
   void pose_hero(std::chrono::steady_clock::time_point now, float frame_time,
                  const std::function<appearance::Appearance()>& read_look);
+  // Drawing: the posed figure rendered off-screen. Empty only without a graphics context.
+  gfx::Texture render_portrait();
 
   channel::Receiver<Update> updates;
   WorldState world = Checking{};
@@ -54,6 +51,8 @@ struct Hub {
 
  private:
   void apply(Update update);
+  void previous_story();  // both wrap around
+  void next_story();
   bool input_reading(const Controls& controls, gfx::Vec2 canvas);
   void pass_to_preview(const Controls& controls, gfx::Vec2 figure);
 };

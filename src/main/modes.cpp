@@ -1,7 +1,5 @@
 #include "main/modes.hpp"
 
-#include <cmath>
-
 namespace app {
 
 bool is_preview(std::string_view argument) { return argument.starts_with("--preview"); }
@@ -24,10 +22,7 @@ bool splash_over(double t, bool pressed, bool any_key) { return t >= splash_leng
 std::array<std::uint16_t, 10> warm_pixel_sizes(float display_scale) {
   constexpr std::array<float, 10> sizes{16, 17, 18, 19, 21, 22, 26, 29, 32, 42};
   std::array<std::uint16_t, 10> out{};
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    const float pixels = std::ceil(sizes[i] * display_scale);
-    out[i] = pixels >= 65535.0f ? 65535 : pixels <= 0.0f ? 0 : static_cast<std::uint16_t>(pixels);
-  }
+  for (std::size_t i = 0; i < sizes.size(); ++i) out[i] = front::display_pixel_size(sizes[i], display_scale);
   return out;
 }
 

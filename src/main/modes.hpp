@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "front/glyph_cache.hpp"
+
 namespace app {
 
 // Any argument that begins with "--preview" is a screenshot run.
@@ -31,9 +33,9 @@ bool splash_over(double t, bool pressed, bool any_key);
 // A screenshot run waits this long for the first world status before it takes its picture.
 inline constexpr double preview_status_wait = 5.0;
 
-// The printable ASCII characters, space to tilde.
-inline constexpr std::string_view printable_ascii =
-    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+// The characters of the default font's glyph cache.
+using front::printable_ascii;
+
 // The glyph-cache pixel sizes of every text size the screen uses at this display scale.
 std::array<std::uint16_t, 10> warm_pixel_sizes(float display_scale);
 

@@ -1,11 +1,12 @@
 #pragma once
 // What the window task reaches outside of itself: starting a job, the two steps of Play,
-// bringing the window to the front and the build's icon. Tests hand in their own.
+// bringing the window to the front, the build's icon and the saved look. Tests hand in their own.
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "appearance/appearance.hpp"
 #include "platform/channel.hpp"
 #include "platform/result.hpp"
 #include "updates/job.hpp"
@@ -25,6 +26,8 @@ struct Services {
   std::function<void()> raise_window;
   // Gives the application the icon of its build, when it runs from a bundle that has one.
   std::function<void()> refresh_icon;
+  // Reads the player's saved look from the game's settings file.
+  std::function<appearance::Appearance()> read_look = appearance::look;
 };
 
 // The real ones, with the build settings.

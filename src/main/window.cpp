@@ -34,6 +34,7 @@ void save_screenshot(const char* file) {
 
 FrameInput frame_input() {
   return FrameInput{.time = gfx::time(),
+                    .frame_time = gfx::frame_time(),
                     .now = std::chrono::steady_clock::now(),
                     .width = gfx::screen_width(),
                     .height = gfx::screen_height(),
@@ -118,11 +119,7 @@ class Task {
   bool loop() {
     const FrameOutput out = state_.frame(frame_input(), *hub_);
     gfx::clear_input_queue();
-    if (out.drawing) {
-      const Drawing& d = *out.drawing;
-      screen::draw(*hub_, *observatory_, d.geometry, d.focus, d.notice, d.progress, d.player, d.panel_point,
-                   d.mouse);
-    }
+    if (out.drawing) screen::draw(*hub_, *observatory_, *out.drawing);
     if (out.screenshot) save_screenshot(out.screenshot);
     return !out.end;
   }

@@ -1,8 +1,8 @@
 #include "main/entry.hpp"
 
+#include "front/window_icon.hpp"
 #include "front/window_size.hpp"
 #include "main/modes.hpp"
-#include "quillmere/icon/icon.hpp"
 
 namespace app {
 namespace {
@@ -22,7 +22,7 @@ std::optional<gfx::WindowConfig> window_config(std::span<const std::string> args
                            .sample_count = 4,
                            .fullscreen = false,
                            .resizable = true,
-                           .icon = quillmere::icon::window_icon()};
+                           .icon = front::window_icon()};
 }
 
 }  // namespace app

@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "front/hit_box.hpp"
+#include "front/places.hpp"
 #include "hub/controls.hpp"
 #include "main/modes.hpp"
 #include "texts.hpp"
@@ -12,14 +12,7 @@
 namespace app {
 namespace {
 
-using front::Box;
-
-// Signed-out buttons, in panel units.
-constexpr Box log_in_button{56, 298, 344, 348};
-constexpr Box create_account_button{56, 366, 344, 410};
-// Ready-to-play controls: Log out in corner units, Play in panel units.
-constexpr Box log_out_button{845, 546, 965, 580};
-constexpr Box play_button{56, 412, 344, 460};
+namespace places = front::places;
 
 hub::Controls controls_of(const FrameInput& input) {
   return hub::Controls{.pressed = input.pressed,
@@ -85,6 +78,7 @@ FrameOutput WindowState::frame(const FrameInput& input, hub::Hub& hub) {
   }
 
   out.drawing = drawing(geometry, input, panel);
+  if (out.drawing->player) hub.pose_hero(input.now, input.frame_time, services_.read_look);
 
   const bool waiting_for_status = std::holds_alternative<hub::Checking>(hub.world);
   if (preview_ && waiting_for_status && input.time < preview_status_wait) return out;
@@ -150,11 +144,11 @@ bool WindowState::apply(updates::Event event, bool& final) {
 
 void WindowState::signed_out_input(const FrameInput& input, gfx::Vec2 panel) {
   if (input.tab) focus_ = 1 - focus_;
-  if (input.pressed && create_account_button.contains(panel))
+  if (input.pressed && places::create_account.hit().contains(panel))
     start_sign_in(true);
   else if (input.enter || input.space)
     start_sign_in(focus_ == 1);
-  else if (input.pressed && log_in_button.contains(panel))
+  else if (input.pressed && places::log_in.hit().contains(panel))
     start_sign_in(false);
 }
 
@@ -168,7 +162,7 @@ void WindowState::start_sign_in(bool create_account) {
 }
 
 bool WindowState::ready_input(const FrameInput& input, gfx::Vec2 panel, gfx::Vec2 corner) {
-  if (input.pressed && log_out_button.contains(corner)) {
+  if (input.pressed && places::log_out.hit().contains(corner)) {
     notice_ = "";
     label_ = texts::label_logging_out;
     fraction_ = 0;
@@ -182,7 +176,7 @@ bool WindowState::ready_input(const FrameInput& input, gfx::Vec2 panel, gfx::Vec
     ready_.reset();
     return false;
   }
-  if ((input.pressed && play_button.contains(panel)) || input.enter) return play();
+  if ((input.pressed && places::play.hit().contains(panel)) || input.enter) return play();
   return false;
 }
 
@@ -195,8 +189,9 @@ bool WindowState::play() {
   return false;
 }
 
-Drawing WindowState::drawing(const front::Geometry& geometry, const FrameInput& input, gfx::Vec2 panel) const {
-  Drawing d;
+screen::Drawing WindowState::drawing(const front::Geometry& geometry, const FrameInput& input,
+                                     gfx::Vec2 panel) const {
+  screen::Drawing d;
   d.geometry = geometry;
   d.focus = focus_;
   d.notice = notice_;

@@ -19,7 +19,8 @@ namespace app {
 // This frame's time, window and input, as the graphics layer reports them.
 struct FrameInput {
   double time = 0;  // program seconds
-  std::chrono::steady_clock::time_point now{};  // monotonic, for the session's expiry
+  float frame_time = 0;  // seconds since the previous frame began
+  std::chrono::steady_clock::time_point now{};  // monotonic: the session's expiry, the saved look's age
   float width = 1000;  // screen size in window pixels
   float height = 600;
   gfx::Vec2 mouse{};
@@ -29,20 +30,8 @@ struct FrameInput {
   bool escape = false, enter = false, tab = false, space = false, left = false, right = false, n = false;
 };
 
-// The arguments of screen::draw besides the hub and the art. The texts point into the state
-// and live until its next frame.
-struct Drawing {
-  front::Geometry geometry;
-  unsigned focus = 0;
-  const char* notice = "";
-  std::optional<screen::Progress> progress;
-  std::optional<screen::Player> player;
-  gfx::Vec2 panel_point{};
-  gfx::Vec2 mouse{};
-};
-
 struct FrameOutput {
-  std::optional<Drawing> drawing;   // draw this frame, unless the task ends before drawing
+  std::optional<screen::Drawing> drawing;  // draw this frame, unless the task ends before drawing
   const char* screenshot = nullptr;  // after drawing, save the window under this name
   bool end = false;                  // end the task after this frame
 };
@@ -56,7 +45,8 @@ class WindowState {
   // Start-up with a ticket handed over on standard input: the update sequence runs with it.
   void resume(updates::GameTicket ticket);
 
-  // One frame of the loop; the queued input is to be cleared after it.
+  // One frame of the loop; the queued input is to be cleared after it. A frame that shows the
+  // figure poses it here, so drawing only renders it.
   FrameOutput frame(const FrameInput& input, hub::Hub& hub);
 
   const std::string& argument() const { return argument_; }
@@ -78,7 +68,7 @@ class WindowState {
   bool ready_input(const FrameInput& input, gfx::Vec2 panel, gfx::Vec2 corner);
   bool play();
   void start_sign_in(bool create_account);
-  Drawing drawing(const front::Geometry& geometry, const FrameInput& input, gfx::Vec2 panel) const;
+  screen::Drawing drawing(const front::Geometry& geometry, const FrameInput& input, gfx::Vec2 panel) const;
 
   std::string argument_;
   bool preview_;

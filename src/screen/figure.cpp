@@ -8,16 +8,6 @@
 #include "texts.hpp"
 
 namespace screen {
-namespace {
-
-constexpr gfx::Rect left_arrow{-131, 29, 36, 36};
-constexpr gfx::Rect right_arrow{95, 29, 36, 36};
-constexpr Box figure_area{-168, -357, 168, 23};
-
-}  // namespace
-
-// The figure's portrait for this frame, rendered off-screen before anything else is drawn.
-std::optional<gfx::Texture> prepare_portrait(hub::Hub& hub) { return hub.hero(); }
 
 void draw_figure(const Frame& frame, const std::optional<gfx::Texture>& portrait) {
   const front::Layout& layout = frame.geometry.figure;
@@ -25,10 +15,11 @@ void draw_figure(const Frame& frame, const std::optional<gfx::Texture>& portrait
   if (portrait) frame.hub.preview.draw_full_length(*portrait);
   const gfx::Vec2 mouse = frame.mouse_in(layout);
   heading_text_centred(frame.player->name, {.pixel_size = 44, .max_width = 178, .colour = front::gold}, 0, 47);
-  const bool on_left = box_of(left_arrow).contains(mouse), on_right = box_of(right_arrow).contains(mouse);
-  theme::arrow(left_arrow, -1, on_left);
-  theme::arrow(right_arrow, 1, on_right);
-  if (on_left || on_right || figure_area.contains(mouse))
+  const bool on_left = places::figure_left_arrow.hit().contains(mouse);
+  const bool on_right = places::figure_right_arrow.hit().contains(mouse);
+  theme::arrow(places::figure_left_arrow.plate, -1, on_left);
+  theme::arrow(places::figure_right_arrow.plate, 1, on_right);
+  if (on_left || on_right || places::figure_drag_area.hit().contains(mouse))
     crisp_text_centred(texts::drag_to_rotate, frame.art.sans(), 13, 0, 79, front::cream);
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "front/geometry.hpp"
-#include "front/hit_box.hpp"
+#include "front/places.hpp"
 #include "hub/hub.hpp"
 #include "platform/gfx/texture.hpp"
 #include "screen/observatory.hpp"
@@ -14,27 +14,17 @@
 
 namespace screen {
 
-struct Frame {
+// The window task's drawing, with the hub and art it shows and the program time.
+struct Frame : Drawing {
   const hub::Hub& hub;
   const Observatory& art;
-  const front::Geometry& geometry;
-  unsigned focus;
-  std::string_view notice;
-  const std::optional<Progress>& progress;
-  const std::optional<Player>& player;
-  gfx::Vec2 panel_point;
-  gfx::Vec2 mouse;  // window pixels
-  float t;          // program time, seconds
+  float t;  // program time, seconds
 
   // The mouse in a layout's design units.
   gfx::Vec2 mouse_in(const front::Layout& layout) const { return layout.design_point(mouse); }
 };
 
-using front::Box;
-using front::box_of;
-
-// The figure's portrait for this frame; see figure.cpp.
-std::optional<gfx::Texture> prepare_portrait(hub::Hub& hub);
+namespace places = front::places;
 
 void draw_background(const Frame& frame);
 void draw_motes(const Frame& frame);

@@ -18,13 +18,6 @@ namespace {
 
 constexpr gfx::Vec2 logo_size{332, 132.8f};
 
-constexpr gfx::Rect card_left_arrow{280, 201, 30, 30};
-constexpr gfx::Rect card_right_arrow{314, 201, 30, 30};
-constexpr Box card{48, 197, 352, 393};
-constexpr gfx::Rect play_button{56, 412, 288, 48};
-constexpr gfx::Rect log_in_button{56, 298, 288, 50};
-constexpr gfx::Rect create_account_button{56, 366, 288, 44};
-
 void draw_logo(const Frame& frame, float y) {
   gfx::draw_texture(frame.art.logo, 0, y, gfx::WHITE, {.dest_size = logo_size});
 }
@@ -42,15 +35,16 @@ void draw_news_card(const Frame& frame) {
   const hub::Hub& hub = frame.hub;
   const hub::Story& story = hub.stories[hub.selected];
   const gfx::Vec2 point = frame.panel_point;
-  const bool on_left = box_of(card_left_arrow).contains(point), on_right = box_of(card_right_arrow).contains(point);
-  const gfx::Colour link = card.contains(point) && !on_left && !on_right ? front::cream : front::gold;
+  const bool on_left = places::card_left_arrow.hit().contains(point);
+  const bool on_right = places::card_right_arrow.hit().contains(point);
+  const gfx::Colour link = places::news_card.hit().contains(point) && !on_left && !on_right ? front::cream : front::gold;
 
   front::star(62, 216, 7);
   crisp_text(texts::latest_news, frame.art.sans_bold(), 13, 77, 221, front::gold);
   const std::string pager = fill(texts::pager, {std::to_string(hub.selected + 1), std::to_string(hub.stories.size())});
   crisp_text_centred(pager, frame.art.sans(), 13, 248, 221, colours::mist);
-  theme::arrow(card_left_arrow, -1, on_left);
-  theme::arrow(card_right_arrow, 1, on_right);
+  theme::arrow(places::card_left_arrow.plate, -1, on_left);
+  theme::arrow(places::card_right_arrow.plate, 1, on_right);
   gfx::draw_line(56, 242, 344, 242, 1, colours::bronze_line);
   heading_text(story.title, {.font = frame.art.heading(), .pixel_size = 42, .max_width = 288, .colour = front::cream},
                56, 271);
@@ -87,9 +81,9 @@ void draw_ready_panel(const Frame& frame) {
   draw_logo(frame, 26);
   theme::panel({30, 181, 340, 337});
   draw_news_card(frame);
-  theme::button(frame.art.heading(), play_button, texts::play_button, true,
-                box_of(play_button).contains(frame.panel_point));
-  if (frame.notice.empty()) {
+  theme::button(frame.art.heading(), places::play.plate, texts::play_button, true,
+                places::play.hit().contains(frame.panel_point));
+  if (std::string_view(frame.notice).empty()) {
     const std::string line = fill(texts::game_up_to_date, {frame.player->version});
     crisp_text_centred(line, frame.art.sans(), 13, 200, 492, colours::mist);
   } else {
@@ -103,10 +97,10 @@ void draw_signed_out_panel(const Frame& frame) {
   heading_text_centred(texts::welcome, {.pixel_size = 46, .max_width = 288, .colour = front::gold}, 200, 252);
   crisp_text_centred(texts::continue_in_browser, frame.art.sans(), 14, 200, 280, front::cream);
   const gfx::Vec2 point = frame.panel_point;
-  theme::button(frame.art.heading(), log_in_button, texts::log_in_button, true,
-                frame.focus == 0 || box_of(log_in_button).contains(point));
-  theme::button(frame.art.heading(), create_account_button, texts::create_account_button, false,
-                frame.focus == 1 || box_of(create_account_button).contains(point));
+  theme::button(frame.art.heading(), places::log_in.plate, texts::log_in_button, true,
+                frame.focus == 0 || places::log_in.hit().contains(point));
+  theme::button(frame.art.heading(), places::create_account.plate, texts::create_account_button, false,
+                frame.focus == 1 || places::create_account.hit().contains(point));
   frame.art.notice(frame.notice, 435);
 }
 

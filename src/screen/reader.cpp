@@ -15,12 +15,6 @@ namespace screen {
 namespace {
 
 constexpr gfx::Colour veil{0.035f, 0.016f, 0.087f, 0.77f};
-constexpr Box close_box{756, 104, 799, 147};
-constexpr gfx::Rect previous_button{216, 449, 136, 39};
-constexpr gfx::Rect next_button{648, 449, 136, 39};
-
-// Buttons answer a little outside their plates.
-Box hit_box(gfx::Rect r) { return {r.x - 3, r.y - 3, r.x + r.w + 3, r.y + r.h + 3}; }
 
 }  // namespace
 
@@ -32,13 +26,15 @@ void draw_reader(const Frame& frame) {
   const front::Layout& canvas = frame.geometry.canvas;
   canvas.apply();
   const gfx::Vec2 mouse = frame.mouse_in(canvas);
-  theme::panel({187, 91, 626, 418});
+  theme::panel(places::reading_panel.plate);
   front::star(229, 134, 8);
   crisp_text(story.tag, frame.art.sans_bold(), 14, 245, 139, front::gold);
 
-  const gfx::Colour close = close_box.contains(mouse) ? front::gold : front::cream;
-  gfx::draw_line(771.5f, 119.5f, 783.5f, 131.5f, 2, close);
-  gfx::draw_line(771.5f, 131.5f, 783.5f, 119.5f, 2, close);
+  const gfx::Colour close = places::close_box.hit().contains(mouse) ? front::gold : front::cream;
+  // The close mark: a cross 12 units wide in the middle of its box.
+  const gfx::Vec2 mark = places::close_box.centre();
+  gfx::draw_line(mark.x - 6, mark.y - 6, mark.x + 6, mark.y + 6, 2, close);
+  gfx::draw_line(mark.x - 6, mark.y + 6, mark.x + 6, mark.y - 6, 2, close);
 
   heading_text(story.title, {.font = frame.art.heading(), .pixel_size = 50, .max_width = 554, .colour = front::cream},
                223, 176);
@@ -48,9 +44,10 @@ void draw_reader(const Frame& frame) {
   gfx::draw_line(223, 431, 777, 431, 1, colours::reader_line);
   gfx::draw_poly(500, 431, 4, 4, 0, front::gold);
 
-  theme::button(frame.art.heading(), previous_button, texts::previous_button, false,
-                hit_box(previous_button).contains(mouse));
-  theme::button(frame.art.heading(), next_button, texts::next_button, false, hit_box(next_button).contains(mouse));
+  theme::button(frame.art.heading(), places::previous_button.plate, texts::previous_button, false,
+                places::previous_button.hit().contains(mouse));
+  theme::button(frame.art.heading(), places::next_button.plate, texts::next_button, false,
+                places::next_button.hit().contains(mouse));
   const std::string pager =
       fill(texts::pager, {std::to_string(frame.hub.selected + 1), std::to_string(frame.hub.stories.size())});
   crisp_text_centred(pager, frame.art.sans(), 14, 500, 474, colours::mist);

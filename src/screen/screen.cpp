@@ -20,25 +20,22 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
   return out;
 }
 
-void draw(hub::Hub& hub, const Observatory& observatory, const front::Geometry& geometry, unsigned focus,
-          const char* notice, const std::optional<Progress>& progress, const std::optional<Player>& player,
-          gfx::Vec2 panel_point, gfx::Vec2 mouse) {
-  // The portrait may render off-screen, so it comes before anything is drawn.
+void draw(hub::Hub& hub, const Observatory& observatory, const Drawing& drawing) {
+  // The portrait renders off-screen, so it comes before anything is drawn.
   std::optional<gfx::Texture> portrait;
-  if (player) portrait = prepare_portrait(hub);
+  if (drawing.player) portrait = hub.render_portrait();
 
-  const Frame frame{hub,     observatory, geometry,    focus, notice ? notice : "", progress,
-                    player,  panel_point, mouse,       static_cast<float>(gfx::time())};
+  const Frame frame{drawing, hub, observatory, static_cast<float>(gfx::time())};
   draw_background(frame);
   draw_motes(frame);
   draw_sky_stars(frame);
-  if (player) draw_figure(frame, portrait);
+  if (drawing.player) draw_figure(frame, portrait);
 
-  geometry.panel.apply();
-  if (player)
+  drawing.geometry.panel.apply();
+  if (drawing.player)
     draw_ready_panel(frame);
-  else if (progress)
-    draw_working_panel(frame, *progress);
+  else if (drawing.progress)
+    draw_working_panel(frame, *drawing.progress);
   else
     draw_signed_out_panel(frame);
 

@@ -25,10 +25,19 @@ struct Player {
   std::string_view version;  // the game's
 };
 
-// `notice` empty or nullptr: none. `panel_point` is the mouse in panel units, `mouse` in
-// window pixels. The hub is only touched to prepare the figure's portrait.
-void draw(hub::Hub& hub, const Observatory& observatory, const front::Geometry& geometry, unsigned focus,
-          const char* notice, const std::optional<Progress>& progress, const std::optional<Player>& player,
-          gfx::Vec2 panel_point, gfx::Vec2 mouse);
+// What the window task decides to show this frame. The texts live until its next frame.
+struct Drawing {
+  front::Geometry geometry;
+  unsigned focus = 0;                // which sign-in button has the keyboard focus
+  const char* notice = "";           // a static text, never null; empty: none
+  std::optional<Progress> progress;  // while a job runs
+  std::optional<Player> player;      // when ready to play
+  gfx::Vec2 panel_point{};           // the mouse in panel units
+  gfx::Vec2 mouse{};                 // the mouse in window pixels
+};
+
+// With a player, the figure must have been posed for this frame (Hub::pose_hero); the hub is
+// only touched to render its portrait.
+void draw(hub::Hub& hub, const Observatory& observatory, const Drawing& drawing);
 
 }  // namespace screen

@@ -14,11 +14,6 @@
 #include "updates/build_number.hpp"
 
 namespace screen {
-namespace {
-
-constexpr gfx::Rect log_out_button{845, 546, 120, 34};
-
-}  // namespace
 
 WorldLine world_line(const hub::WorldState& world) {
   if (std::holds_alternative<hub::Checking>(world)) return {texts::world_checking, colours::mist};
@@ -54,8 +49,8 @@ void draw_status_line(const Frame& frame) {
   const std::string version = fill(texts::launcher_version, {std::to_string(updates::launcher_build())});
   crisp_text_right(version, frame.art.sans(), 12, frame.player ? 826 : 966, 568, colours::mist);
   if (frame.player)
-    theme::button(frame.art.heading(), log_out_button, texts::log_out_button, false,
-                  box_of(log_out_button).contains(frame.mouse_in(corner)));
+    theme::button(frame.art.heading(), places::log_out.plate, texts::log_out_button, false,
+                  places::log_out.hit().contains(frame.mouse_in(corner)));
 }
 
 }  // namespace screen

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "display.hpp"
+#include "front/places.hpp"
 #include "pictures.hpp"
 #include "processes.hpp"
 #include "studio.hpp"
@@ -25,9 +26,12 @@ namespace e2e {
 inline constexpr const char* launcher_title = "Quillmere Launcher";
 inline constexpr const char* player = "tamsin";  // the player's account on the studio's service
 
-// Panel buttons, in window pixels of the 1000 x 600 window (design units at scale 1).
-inline constexpr int log_in_x = 200, log_in_y = 323;
-inline constexpr int play_x = 200, play_y = 436;
+// Panel buttons, clicked at their middles: in the 1000 x 600 window the panel's design units
+// are window pixels.
+inline constexpr int log_in_x = static_cast<int>(front::places::log_in.centre().x);
+inline constexpr int log_in_y = static_cast<int>(front::places::log_in.centre().y);
+inline constexpr int play_x = static_cast<int>(front::places::play.centre().x);
+inline constexpr int play_y = static_cast<int>(front::places::play.centre().y);
 
 class PlayerMachine : public ::testing::Test {
  protected:

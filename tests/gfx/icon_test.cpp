@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "front/window_icon.hpp"
 #include "quillmere/icon/icon.hpp"
 
 namespace fs = std::filesystem;
@@ -45,7 +46,7 @@ TEST(WindowIcon, BundleIconFileSuppressesTheBuiltInIcon) {
 
 TEST(WindowIcon, BuiltInIconHasItsThreeSizes) {
   // The test program runs from the build tree, not from a bundle.
-  const auto icon = quillmere::icon::window_icon();
+  const auto icon = front::window_icon();
   ASSERT_TRUE(icon);
   const gfx::Image* images[] = {&icon->x16, &icon->x32, &icon->x64};
   const int sizes[] = {16, 32, 64};

@@ -63,8 +63,14 @@ std::vector<gfx::Image> shoot(const std::vector<State>& states, int w, int h) {
       const gfx::Vec2 mouse{canvas.x + state.mouse.x * canvas.scale, canvas.y + state.mouse.y * canvas.scale};
       const gfx::Vec2 panel_point{(mouse.x - geometry.panel.x) / geometry.panel.scale,
                                   (mouse.y - geometry.panel.y) / geometry.panel.scale};
-      screen::draw(hub, *observatory, geometry, state.focus, state.notice, state.progress, state.player,
-                   panel_point, mouse);
+      screen::draw(hub, *observatory,
+                   {.geometry = geometry,
+                    .focus = state.focus,
+                    .notice = state.notice,
+                    .progress = state.progress,
+                    .player = state.player,
+                    .panel_point = panel_point,
+                    .mouse = mouse});
       images.push_back(gfx::read_screen());
     }
   });

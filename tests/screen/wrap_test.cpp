@@ -13,7 +13,7 @@ using screen_test::words;
 namespace {
 
 const gfx::Font* sans() {
-  static const front::Art art = front::Art::load();
+  static const front::Art art = front::Art::load(1);  // widths are measured at scale 1
   return art.sans ? &*art.sans : nullptr;
 }
 

@@ -35,6 +35,7 @@ struct Outside {
   std::vector<std::string> started_arguments;
   updates::GameTicket started_ticket;
   Result<void> start_result{};
+  int looks_read = 0;
 
   app::Services services() {
     return app::Services{
@@ -63,6 +64,11 @@ struct Outside {
             },
         .raise_window = [this] { ++raised; },
         .refresh_icon = [] {},
+        .read_look =
+            [this] {
+              ++looks_read;
+              return appearance::Appearance{};
+            },
     };
   }
 };

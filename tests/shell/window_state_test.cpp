@@ -281,6 +281,30 @@ struct ReadyShell : Shell {
   }
 };
 
+TEST(Frame, PosesTheFigureOnlyWhenItIsShown) {
+  // A frame 3 s from now: the look read at start is stale, and the figure moves.
+  const auto later = [] {
+    app::FrameInput in = idle(Clock::now() - t0 + 3s);
+    in.frame_time = 1.0f / 60;
+    return in;
+  };
+  {
+    ReadyShell s(Clock::now());
+    s.frame(later());
+    EXPECT_TRUE(s.hub->preview.motion.started);
+    EXPECT_EQ(s.hub->preview.motion.heading, -0.24f);
+    EXPECT_EQ(s.outside.looks_read, 1);
+  }
+  for (const char* argument : {"", "--preview-update", "--preview-ready"}) {
+    SCOPED_TRACE(argument);
+    Shell s(argument);
+    s.frame(later());
+    const bool shown = std::string_view(argument) == "--preview-ready";
+    EXPECT_EQ(s.hub->preview.motion.started, shown);
+    EXPECT_EQ(s.outside.looks_read, shown ? 1 : 0);
+  }
+}
+
 TEST(ReadyInput, PlayChecksThenStartsTheGameAndEnds) {
   for (const auto& input : {click({200, 436}), click({56, 412}), click({344, 460}), enter()}) {
     ReadyShell s;
