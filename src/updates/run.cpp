@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "browser/exchange.hpp"
-#include "platform/os/regular_file.hpp"
 #include "browser/login.hpp"
+#include "platform/os/regular_file.hpp"
 #include "quillmere/wire/wire.hpp"
 #include "texts.hpp"
 #include "updates/atomic_write.hpp"
