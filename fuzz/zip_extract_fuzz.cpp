@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   fs::create_directory(into);
-  const bool extracted = bundle::extract_zip(archive, into);
+  const bool extracted = bundle::extract_zip(archive, into) == bundle::Unzipped::done;
 
   // Nothing was written beside the staging folder, whatever the archive said.
   std::size_t beside = 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +13,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+
+#include "platform/os/fd.hpp"
+#include "platform/os/regular_file.hpp"
 
 namespace bundle {
 namespace {
@@ -61,38 +65,66 @@ bool allowed_entry(archive_entry* entry) {
   }
 }
 
-bool copy_data(archive* in, archive* out) {
+// A write that the disk under the stage refused (full, over quota or a size limit, read-only,
+// not ours, failing), as opposed to one the archive's own content made impossible.
+bool disk_refused(archive* out) {
+  switch (archive_errno(out)) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EIO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Every call must give ARCHIVE_OK: libarchive reports a wrong CRC, data past an entry's size
+// and a failed write to the disk as mere warnings.
+Unzipped written(archive* out, int r) {
+  if (r == ARCHIVE_OK) return Unzipped::done;
+  return disk_refused(out) ? Unzipped::disk_refused : Unzipped::bad_archive;
+}
+
+Unzipped copy_data(archive* in, archive* out) {
   for (;;) {
     const void* block = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
     int r = archive_read_data_block(in, &block, &size, &offset);
-    if (r == ARCHIVE_EOF) return true;
-    if (r < ARCHIVE_WARN) return false;
-    if (archive_write_data_block(out, block, size, offset) < ARCHIVE_WARN) return false;
+    if (r == ARCHIVE_EOF) return Unzipped::done;
+    if (r != ARCHIVE_OK) return Unzipped::bad_archive;
+    if (auto w = written(out, static_cast<int>(archive_write_data_block(out, block, size, offset)));
+        w != Unzipped::done)
+      return w;
   }
 }
 
 // Runs with the current folder set to the extraction folder, so that libarchive's checks apply
 // to the archive's own relative paths.
-bool extract_here(const fs::path& archive_path) {
+Unzipped extract_here(int archive_fd) {
   Reader in(archive_read_new(), archive_read_free);
   Writer out(archive_write_disk_new(), archive_write_free);
-  if (!in || !out) return false;
+  if (!in || !out) return Unzipped::bad_archive;
   archive_read_support_format_zip(in.get());
   archive_write_disk_set_options(out.get(), secure_flags);
-  if (archive_read_open_filename(in.get(), archive_path.c_str(), 1 << 16) != ARCHIVE_OK) return false;
+  if (archive_read_open_fd(in.get(), archive_fd, 1 << 16) != ARCHIVE_OK) return Unzipped::bad_archive;
   for (;;) {
     archive_entry* entry = nullptr;
     int r = archive_read_next_header(in.get(), &entry);
     if (r == ARCHIVE_EOF) break;
-    if (r < ARCHIVE_WARN || !allowed_entry(entry)) return false;
-    if (archive_write_header(out.get(), entry) < ARCHIVE_WARN) return false;
-    if (archive_entry_size(entry) > 0 && !copy_data(in.get(), out.get())) return false;
-    if (archive_write_finish_entry(out.get()) < ARCHIVE_WARN) return false;
+    if (r != ARCHIVE_OK || !allowed_entry(entry)) return Unzipped::bad_archive;
+    if (auto w = written(out.get(), archive_write_header(out.get(), entry)); w != Unzipped::done) return w;
+    if (archive_entry_size(entry) > 0)
+      if (auto w = copy_data(in.get(), out.get()); w != Unzipped::done) return w;
+    if (auto w = written(out.get(), archive_write_finish_entry(out.get())); w != Unzipped::done) return w;
   }
   // Folder modes are applied here, after their content was written.
-  return archive_write_close(out.get()) == ARCHIVE_OK && archive_read_close(in.get()) == ARCHIVE_OK;
+  if (auto w = written(out.get(), archive_write_close(out.get())); w != Unzipped::done) return w;
+  return archive_read_close(in.get()) == ARCHIVE_OK ? Unzipped::done : Unzipped::bad_archive;
 }
 
 // Every symbolic link below `root`, followed on the disk, ends inside `root`. The check at entry
@@ -118,19 +150,21 @@ bool links_stay_inside(const fs::path& root) {
 
 }  // namespace
 
-bool extract_zip(const fs::path& archive_path, const fs::path& into) {
-  std::error_code ec;
-  fs::path source = fs::absolute(archive_path, ec);
-  if (ec) return false;
-  int folder = ::open(into.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return false;
-  bool extracted = false;
+Unzipped extract_zip(const fs::path& archive_path, const fs::path& into) {
+  // Opened here, before the worker changes its folder, so a relative path still means the same.
+  auto source = os::open_regular(archive_path);
+  if (!source) return Unzipped::bad_archive;
+  os::Fd folder(::open(into.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return Unzipped::bad_archive;
+  Unzipped result = Unzipped::bad_archive;
   // A thread of its own with its own current folder: changing the process's current folder
   // would move every other thread's relative paths with it.
-  std::thread worker([&] { extracted = ::unshare(CLONE_FS) == 0 && ::fchdir(folder) == 0 && extract_here(source); });
+  std::thread worker([&] {
+    if (::unshare(CLONE_FS) == 0 && ::fchdir(folder.get()) == 0) result = extract_here(source->get());
+  });
   worker.join();
-  ::close(folder);
-  return extracted && links_stay_inside(into);
+  if (result == Unzipped::done && !links_stay_inside(into)) return Unzipped::bad_archive;
+  return result;
 }
 
 }  // namespace bundle

@@ -1,9 +1,5 @@
 #include "platform/bundle/plist.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -13,27 +9,24 @@
 
 #include <plist/plist.h>
 
+#include "platform/os/regular_file.hpp"
+
 namespace bundle {
 namespace {
 
 // An Info.plist is a few kilobytes; the cap only keeps a hostile file from being read whole.
 constexpr std::size_t file_limit = 8u << 20;
 
-std::optional<std::string> read_regular_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> out;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= file_limit) {
-    std::string bytes;
-    char buffer[1 << 14];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && bytes.size() + static_cast<std::size_t>(n) <= file_limit)
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    if (n == 0) out = std::move(bytes);
-  }
-  ::close(fd);
-  return out;
+// libplist keeps every integer in 64 unsigned bits; whether one above INT64_MAX was written as
+// a negative number is marked only inside the node, and its XML writer is the one public reader
+// of that mark.
+bool negative(plist_t integer) {
+  char* xml = nullptr;
+  std::uint32_t length = 0;
+  plist_to_xml(integer, &xml, &length);
+  if (!xml) return false;
+  std::unique_ptr<char, decltype(&plist_to_xml_free)> owner(xml, plist_to_xml_free);
+  return std::string_view(xml, length).find("<integer>-") != std::string_view::npos;
 }
 
 std::optional<std::string> scalar_text(plist_t node) {
@@ -47,6 +40,7 @@ std::optional<std::string> scalar_text(plist_t node) {
     case PLIST_UINT: {
       std::uint64_t value = 0;
       plist_get_uint_val(node, &value);
+      if (value > INT64_MAX && negative(node)) return std::to_string(static_cast<std::int64_t>(value));
       return std::to_string(value);
     }
     case PLIST_REAL: {
@@ -123,7 +117,7 @@ std::string clean_text(std::string_view bytes) {
 }
 
 std::optional<std::string> plist_value(const std::filesystem::path& file, const std::string& key) {
-  auto bytes = read_regular_file(file);
+  auto bytes = os::read_regular(file, file_limit);
   if (!bytes || bytes->empty()) return std::nullopt;
   plist_t root = nullptr;
   plist_from_memory(bytes->data(), static_cast<std::uint32_t>(bytes->size()), &root);

@@ -1,6 +1,6 @@
 #pragma once
 // Values of a property list (XML or binary) as text, the way "plutil -extract KEY raw" prints
-// them: strings as they are, integers in decimal, reals in their shortest form, booleans as
+// them: strings as they are, integers in decimal (negative ones with their sign), reals in their shortest form, booleans as
 // "true" or "false".
 #include <filesystem>
 #include <optional>

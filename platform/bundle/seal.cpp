@@ -1,6 +1,5 @@
 #include "platform/bundle/seal.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "platform/crypto.hpp"
 #include "platform/json.hpp"
 #include "platform/os/folder.hpp"
+#include "platform/os/regular_file.hpp"
 
 namespace bundle::seal {
 namespace {
@@ -77,23 +77,16 @@ bool resolves_inside(const fs::path& root, const std::string& link_path, const s
 }
 
 std::optional<std::string> file_digest(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  auto fd = os::open_regular(path, os::Links::refuse);
+  if (!fd) return std::nullopt;
   crypto::Sha256 sha;
   std::vector<std::uint8_t> buffer(1 << 16);
-  bool ok = true;
   for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    sha.update({buffer.data(), static_cast<std::size_t>(n)});
+    auto n = os::read_some(*fd, buffer);
+    if (!n) return std::nullopt;
+    if (*n == 0) return sha.hex();
+    sha.update({buffer.data(), *n});
   }
-  ::close(fd);
-  if (!ok) return std::nullopt;
-  return sha.hex();
 }
 
 // Lists every file and link below root/rel (rel empty or ending in "/"), skipping the seal folder.
@@ -193,23 +186,9 @@ std::optional<Listing> parse_listing(std::string_view text) {
 }
 
 std::optional<std::string> read_small_file(const fs::path& path, std::size_t limit) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= limit) {
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    char extra;
-    if (got == bytes.size() && ::read(fd, &extra, 1) == 0) out = std::move(bytes);
-  }
-  ::close(fd);
-  return out;
+  auto bytes = os::read_regular(path, limit, os::Links::refuse);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 bool write_file(const fs::path& path, std::string_view bytes) {

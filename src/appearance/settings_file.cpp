@@ -1,13 +1,9 @@
 // Where the game keeps its settings file, and reading it without ever failing the caller.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "appearance/appearance.hpp"
+#include "platform/os/regular_file.hpp"
 
 namespace appearance {
 
@@ -41,35 +37,14 @@ bool valid_utf8(std::string_view text) {
   return true;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
- private:
-  int fd_;
-};
-
-// The whole file as UTF-8 text. Opened non-blocking so that a FIFO or device placed at the
-// path cannot stall the frame loop; anything but a regular file counts as unreadable.
+// The whole file as UTF-8 text; anything but a regular file counts as unreadable.
 std::expected<std::string, ReadError> read_text(const std::filesystem::path& path) {
-  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-  if (file.get() < 0) return std::unexpected(errno == ENOENT ? ReadError::not_found : ReadError::unreadable);
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::unexpected(ReadError::unreadable);
-  std::string text;
-  char chunk[4096];
-  while (true) {
-    ssize_t got = ::read(file.get(), chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::unexpected(ReadError::unreadable);
-    if (got == 0) break;
-    text.append(chunk, static_cast<std::size_t>(got));
-  }
-  if (!valid_utf8(text)) return std::unexpected(ReadError::unreadable);
-  return text;
+  auto text = os::read_regular(path);
+  if (!text)
+    return std::unexpected(text.error() == std::errc::no_such_file_or_directory ? ReadError::not_found
+                                                                                : ReadError::unreadable);
+  if (!valid_utf8(*text)) return std::unexpected(ReadError::unreadable);
+  return std::move(*text);
 }
 
 std::expected<std::string, ReadError> read_settings(std::string_view folder) {

@@ -1,9 +1,11 @@
 #include "updates/artifact.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/crypto.hpp"
+#include "platform/os/regular_file.hpp"
 #include "texts.hpp"
 #include "updates/atomic_write.hpp"
 #include "updates/client.hpp"
@@ -24,24 +26,22 @@ std::string sha(std::string_view bytes) { return crypto::sha256_hex(bytes); }
 std::filesystem::path Artifact::path(const std::filesystem::path& root) const { return root / sha256; }
 
 bool Artifact::intact(const std::filesystem::path& file) const {
-  std::error_code ec;
-  auto length = std::filesystem::file_size(file, ec);  // follows symbolic links
-  if (ec || length != size) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  auto fd = os::open_regular(file);  // follows symbolic links
+  struct stat st {};
+  if (!fd || ::fstat(fd->get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != size) return false;
   // Hashed in pieces: an installed file can be as large as any artifact.
   crypto::Sha256 digest;
-  std::vector<char> buffer(1 << 20);
+  std::vector<std::uint8_t> buffer(1 << 20);
   std::uint64_t seen = 0;
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    auto n = static_cast<std::size_t>(in.gcount());
-    if (n == 0) break;
-    seen += n;
-    digest.update({reinterpret_cast<const std::uint8_t*>(buffer.data()), n});
+  for (;;) {
+    auto n = os::read_some(*fd, buffer);
+    if (!n) return false;
+    if (*n == 0) break;
+    seen += *n;
+    if (seen > size) return false;
+    digest.update({buffer.data(), *n});
   }
-  if (in.bad() || seen != size) return false;
-  return digest.hex() == sha256;
+  return seen == size && digest.hex() == sha256;
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #include "updates/manifest.hpp"
 
-#include <fstream>
-
+#include "platform/os/regular_file.hpp"
 #include "texts.hpp"
 #include "updates/client.hpp"
 
@@ -31,20 +30,6 @@ Release release_of(const quillmere::wire::ReleaseRecord& r) {
                  .mac_game = mac_game};
 }
 
-// The file's bytes, or nothing when it cannot be read or holds more than `cap` bytes (a file
-// that grew, or a link to a large one, is not read past the cap).
-std::optional<std::string> read_capped(const std::filesystem::path& file, std::size_t cap) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes(cap + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return std::nullopt;
-  auto n = static_cast<std::size_t>(in.gcount());
-  if (n > cap) return std::nullopt;
-  bytes.resize(n);
-  return bytes;
-}
-
 }  // namespace
 
 Result<Release> verify(std::string_view bytes, const Settings& settings) {
@@ -62,16 +47,11 @@ std::optional<Release> latest(const std::filesystem::path& directory, const Sett
     if (ec) break;
     const auto& path = it->path();
     if (path.extension() != ".json") continue;
+    // Links are followed. A file stated larger than a manifest is not even opened; the read
+    // refuses a FIFO or a device without waiting, and stops at the cap should the file grow.
     std::error_code meta;
-    auto status = std::filesystem::symlink_status(path, meta);
-    if (meta) continue;
-    if (std::filesystem::is_regular_file(status)) {
-      auto length = std::filesystem::file_size(path, meta);
-      if (meta || length > manifest_limit) continue;
-    } else if (!std::filesystem::is_symlink(status) || !std::filesystem::is_regular_file(path, meta)) {
-      continue;  // a FIFO or device would block or never end; a link's target is read with the cap
-    }
-    auto bytes = read_capped(path, manifest_limit);
+    if (auto length = std::filesystem::file_size(path, meta); meta || length > manifest_limit) continue;
+    auto bytes = os::read_regular(path, manifest_limit);
     if (!bytes) continue;
     auto release = verify(*bytes, settings);
     if (!release) continue;

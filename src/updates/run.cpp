@@ -9,6 +9,7 @@
 
 #include "browser/exchange.hpp"
 #include "browser/login.hpp"
+#include "platform/os/regular_file.hpp"
 #include "quillmere/wire/wire.hpp"
 #include "texts.hpp"
 #include "updates/atomic_write.hpp"
@@ -42,16 +43,11 @@ bool runs_from_cache(const Release& release, const fs::path& launcher, const Exe
   return self && same_file(*self, launcher) && release.launcher.intact(launcher);
 }
 
-// The manifest cache file holds exactly these bytes already.
+// The manifest cache file holds exactly these bytes already. Anything but a regular file
+// there (a FIFO would never answer) is not the cache, and is replaced.
 bool holds(const fs::path& file, const std::string& bytes) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::string content;
-  content.resize(bytes.size() + 1);
-  in.read(content.data(), static_cast<std::streamsize>(content.size()));
-  if (in.bad()) return false;
-  content.resize(static_cast<std::size_t>(in.gcount()));
-  return content == bytes;
+  auto content = os::read_regular(file, bytes.size());
+  return content && *content == bytes;
 }
 
 class Sequence {

@@ -1,14 +1,21 @@
 #include "bundles.hpp"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "dev_paths.hpp"
 #include "platform/bundle/seal.hpp"
 #include "platform/os/process.hpp"
+#include "texts.hpp"
 
 namespace bundle_test {
 
@@ -74,6 +81,34 @@ void write_info_plist(const fs::path& bundle, const std::map<std::string, std::s
 std::vector<std::uint8_t> read_bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string under_file_limit(std::uint64_t limit, const std::function<Result<void>()>& step) {
+  // The child answers with the text's place in this list.
+  const char* const answers[] = {texts::check_permissions, texts::verification_failed, texts::app_update_pending,
+                                 texts::game_folder_in_use};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    const rlimit files{limit, limit};
+    int code = 100;
+    if (::setrlimit(RLIMIT_FSIZE, &files) == 0) {
+      const auto outcome = step();
+      code = outcome ? 0 : 99;
+      for (int i = 0; !outcome && i < static_cast<int>(std::size(answers)); ++i)
+        if (std::string_view(outcome.error()) == answers[i]) code = i + 1;
+    }
+    ::_exit(code);
+  }
+  if (child < 0) return "no child process";
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status)) return "the child did not exit";
+  const int code = WEXITSTATUS(status);
+  if (code == 0) return "";
+  if (code <= static_cast<int>(std::size(answers))) return answers[code - 1];
+  return code == 99 ? "another text" : "no file size limit";
 }
 
 std::vector<std::string> stages_in(const fs::path& folder) {

@@ -3,10 +3,12 @@
 // development bundle key, zipped), and a snapshot of a folder tree to tell that nothing changed.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/result.hpp"
 #include "platform/settings.hpp"
 #include "support/folder_snapshot.hpp"
 #include "temp_dir.hpp"
@@ -41,6 +43,10 @@ std::vector<std::uint8_t> read_bytes(const fs::path& file);
 
 using test_support::Snapshot;
 using test_support::snapshot;
+
+// Runs `step` in a child process whose files may not grow past `limit` bytes, so that writes
+// fail part way as on a disk that fills up. The text the step failed with, "" when it succeeded.
+std::string under_file_limit(std::uint64_t limit, const std::function<Result<void>()>& step);
 
 // The names in a folder that start with ".quillmere-update-".
 std::vector<std::string> stages_in(const fs::path& folder);

@@ -173,6 +173,40 @@ TEST_F(GameBundle, FailedInstallsLeaveThePreviousBundleUntouched) {
   }
 }
 
+TEST_F(GameBundle, ADiskThatFillsWhileUnpackingIsNoBadRelease) {
+  // A megabyte of zeros: the zip stays far below the limit, the unpacked file does not.
+  constexpr std::uint64_t limit = 256u << 10;
+  Build large{dir / "large", "large"};
+  write_text(large.app / "Contents/Resources/zeros", std::string(1u << 20, '\0'));
+  reseal(large.app);
+  large.zip = zipped(large.app);
+  large.record.bundle = artifact_of(large.zip);
+  ASSERT_LT(large.zip.size(), limit);
+
+  auto prepare_large = [&]() -> Result<void> {
+    auto installed = prepare(large);
+    if (!installed) return fail(installed.error());
+    return {};
+  };
+  {
+    SCOPED_TRACE("first install");
+    EXPECT_EQ(under_file_limit(limit, prepare_large), texts::check_permissions);
+    EXPECT_FALSE(fs::exists(app));
+    EXPECT_TRUE(stages_in(root).empty());
+  }
+  {
+    SCOPED_TRACE("update");
+    install(v1);
+    write_text(exe, "#!/bin/sh\necho tampered\n");  // so that the installed bundle is not reused
+    const Snapshot previous = snapshot(app);
+    EXPECT_EQ(under_file_limit(limit, prepare_large), texts::check_permissions);
+    EXPECT_EQ(snapshot(app), previous);
+    EXPECT_TRUE(stages_in(root).empty());
+  }
+  // The same release installs where the disk has room.
+  EXPECT_TRUE(prepare(large));
+}
+
 TEST_F(GameBundle, ThePlayCheckRefusesAnythingButTheExecutableOfAManagedGameBundle) {
   install(v1);
   const auto& expected = v1.record.executable;

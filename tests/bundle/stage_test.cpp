@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "bundles.hpp"
@@ -64,6 +66,23 @@ TEST(Stage, AnArchiveThatDoesNotUnpackLeavesNothing) {
   TempDir dir;
   const std::vector<std::uint8_t> not_a_zip = {'P', 'K', 3, 4, 'n', 'o', 'p', 'e'};
   auto stage = Stage::extract(dir.path(), not_a_zip);
+  ASSERT_FALSE(stage);
+  EXPECT_STREQ(stage.error(), texts::verification_failed);
+  EXPECT_TRUE(stages_in(dir.path()).empty());
+}
+
+TEST(Stage, AnEntryWhoseBytesDoNotMatchItsCrcIsRefused) {
+  using E = ZipEntry;
+  TempDir dir;
+  const std::string content = "the bytes this entry's CRC was computed over";
+  auto archive = make_zip({{E::Folder, "Quillmere.app/", ""}, {E::File, "Quillmere.app/data", content}},
+                          Compression::store);
+  ASSERT_TRUE(Stage::extract(dir.path(), archive)) << "the archive as made unpacks";
+
+  auto stored = std::search(archive.begin(), archive.end(), content.begin(), content.end());
+  ASSERT_NE(stored, archive.end());
+  *stored ^= 0x20;  // "The bytes ...": same size, another CRC
+  auto stage = Stage::extract(dir.path(), archive);
   ASSERT_FALSE(stage);
   EXPECT_STREQ(stage.error(), texts::verification_failed);
   EXPECT_TRUE(stages_in(dir.path()).empty());

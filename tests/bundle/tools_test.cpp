@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "bundles.hpp"
+#include "support/fifo_watch.hpp"
 #include "texts.hpp"
+#include "updates/macos/game.hpp"
 #include "updates/macos/identity.hpp"
 #include "updates/macos/tools.hpp"
 
@@ -45,6 +47,56 @@ TEST(Plist, ReadsRawValuesTrimmedAndNothingForMissingKeysOrNonScalars) {
   EXPECT_EQ(macos::plist(app, "Inner"), std::nullopt);
   EXPECT_EQ(macos::plist(app, "CFBundleIdentifier"), std::nullopt);
   EXPECT_EQ(macos::plist(dir / "Missing.app", "Line"), std::nullopt);
+}
+
+// An Info.plist with one integer, written as the text `integer`.
+fs::path integer_plist(const fs::path& app, const std::string& key, const std::string& integer,
+                       const std::map<std::string, std::string>& strings = {}) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>";
+  for (const auto& [k, v] : strings)
+    if (k != key) xml += "<key>" + k + "</key><string>" + v + "</string>";
+  xml += "<key>" + key + "</key><integer>" + integer + "</integer></dict></plist>\n";
+  write_text(app / "Contents/Info.plist", xml);
+  return app;
+}
+
+TEST(Plist, IntegersKeepTheirSign) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"-17", "-17"},
+      {"-1", "-1"},
+      {"-9223372036854775808", "-9223372036854775808"},
+      {"9223372036854775807", "9223372036854775807"},
+      {"9223372036854775808", "9223372036854775808"},
+      {"18446744073709551599", "18446744073709551599"},
+      {"18446744073709551615", "18446744073709551615"},
+  };
+  for (const auto& [written, read] : cases) {
+    TempDir dir;
+    fs::path app = integer_plist(dir / "Some.app", "Count", written);
+    EXPECT_EQ(macos::plist(app, "Count"), read) << written;
+  }
+}
+
+TEST(Version, ANegativeIntegerIsNoBuild) {
+  TempDir dir;
+  fs::path app = dir / "Quillmere Launcher.app";
+  integer_plist(app, "CFBundleVersion", "17", launcher_keys(""));
+  ASSERT_EQ(macos::version(app, settings()), 17u);
+  integer_plist(app, "CFBundleVersion", "-1", launcher_keys(""));
+  EXPECT_EQ(macos::version(app, settings()), std::nullopt);
+  integer_plist(app, "CFBundleVersion", "-17", launcher_keys(""));
+  EXPECT_EQ(macos::version(app, settings()), std::nullopt);
+}
+
+TEST(Plist, AFifoInPlaceOfInfoPlistIsNotWaitedOn) {
+  TempDir dir;
+  fs::path app = dir / "Quillmere.app";
+  fs::create_directories(app / "Contents");
+  const fs::path fifo = app / "Contents/Info.plist";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The play check on the frame loop, and the start-up check before any window.
+  EXPECT_FALSE(test_support::without_waiting_on(fifo, [&] { return macos::game::managed(app, settings()); }));
+  EXPECT_EQ(test_support::without_waiting_on(fifo, [&] { return macos::version(app, settings()); }), std::nullopt);
 }
 
 TEST(Plist, ReadsWhatTheReleaseToolWrote) {

@@ -7,11 +7,13 @@
 
 namespace bundle_test {
 
-std::vector<std::uint8_t> make_zip(const std::vector<ZipEntry>& entries) {
+std::vector<std::uint8_t> make_zip(const std::vector<ZipEntry>& entries, Compression compression) {
   std::vector<std::uint8_t> buffer(1 << 20);
   std::size_t used = 0;
   archive* zip = archive_write_new();
   archive_write_set_format_zip(zip);
+  if (compression == Compression::store && archive_write_set_options(zip, "zip:compression=store") != ARCHIVE_OK)
+    throw std::runtime_error("cannot store uncompressed");
   if (archive_write_open_memory(zip, buffer.data(), buffer.size(), &used) != ARCHIVE_OK)
     throw std::runtime_error("cannot open the zip");
   for (const auto& e : entries) {

@@ -13,6 +13,9 @@ struct ZipEntry {
   unsigned mode = 0644;
 };
 
-std::vector<std::uint8_t> make_zip(const std::vector<ZipEntry>& entries);
+// Stored entries keep their bytes as they are inside the archive, where a test can change them.
+enum class Compression { deflate, store };
+
+std::vector<std::uint8_t> make_zip(const std::vector<ZipEntry>& entries, Compression compression = Compression::deflate);
 
 }  // namespace bundle_test

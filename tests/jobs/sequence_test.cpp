@@ -4,6 +4,7 @@
 
 #include "job_fixture.hpp"
 #include "stand_in.hpp"
+#include "support/fifo_watch.hpp"
 #include "texts.hpp"
 #include "updates/macos/game.hpp"
 
@@ -55,6 +56,16 @@ TEST_F(JobTest, FreshInstallEndsReadyAndSecondRunReusesEverything) {
   ASSERT_NE(ready_of(again), nullptr);
   EXPECT_EQ(ready_of(again)->executable, ready->executable);
   EXPECT_EQ(inode(cached), first) << "a manifest already cached is left as it is";
+}
+
+TEST_F(JobTest, AFifoWhereTheManifestIsCachedIsReplacedWithoutWaitingOnIt) {
+  const fs::path cached = home.root() / "3.json";
+  fs::create_directories(home.root());
+  ASSERT_EQ(::mkfifo(cached.c_str(), 0600), 0);
+  auto events = test_support::without_waiting_on(cached, [&] { return job(resume(), settings); });
+  EXPECT_EQ(trace(events), fresh_install);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cached)));
+  EXPECT_EQ(read_text(cached), manifest());
 }
 
 TEST_F(JobTest, ManifestOfExactly8192BytesIsAccepted) {

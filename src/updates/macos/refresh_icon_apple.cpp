@@ -4,17 +4,18 @@
 #include <objc/message.h>
 #include <objc/runtime.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "platform/os/process.hpp"
+#include "platform/os/regular_file.hpp"
 #include "updates/build_number.hpp"
 #include "updates/macos/refresh_icon.hpp"
 
 namespace updates::macos {
 namespace {
+
+// The picture's file is a few hundred kilobytes; the cap keeps a hostile one from being read whole.
+constexpr std::size_t icon_limit = 16u << 20;
 
 template <typename R, typename... A>
 R send(id target, const char* selector, A... args) {
@@ -28,14 +29,12 @@ void refresh_icon() {
   if (!executable) return;
   auto contents = executable->parent_path().parent_path();
   if (contents.empty()) return;
-  std::ifstream in(contents / "Resources" / ("Quillmere-" + std::to_string(launcher_build()) + ".icns"),
-                   std::ios::binary);
-  if (!in) return;
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return;
+  auto bytes = os::read_regular(contents / "Resources" / ("Quillmere-" + std::to_string(launcher_build()) + ".icns"),
+                                icon_limit);
+  if (!bytes) return;
 
   id data = send<id>(reinterpret_cast<id>(objc_getClass("NSData")), "dataWithBytes:length:",
-                     static_cast<const void*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+                     static_cast<const void*>(bytes->data()), static_cast<unsigned long>(bytes->size()));
   id image = send<id>(send<id>(reinterpret_cast<id>(objc_getClass("NSImage")), "alloc"), "initWithData:", data);
   if (!image) return;
   id application = send<id>(reinterpret_cast<id>(objc_getClass("NSApplication")), "sharedApplication");

@@ -1,30 +1,25 @@
 // The build icon as the window icon: Linux has no application icon apart from the window's.
 #ifndef __APPLE__
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/bundle/icns.hpp"
 #include "platform/gfx/window.hpp"
 #include "platform/os/process.hpp"
+#include "platform/os/regular_file.hpp"
 #include "updates/build_number.hpp"
 #include "updates/macos/refresh_icon.hpp"
 
 namespace updates::macos {
 namespace {
 
-constexpr std::uintmax_t icon_limit = 16u << 20;
+constexpr std::size_t icon_limit = 16u << 20;
 
 std::optional<std::vector<std::uint8_t>> read_icon(const std::filesystem::path& file) {
-  std::error_code ec;
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec || size > icon_limit) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  auto bytes = os::read_regular(file, icon_limit);
+  if (!bytes) return std::nullopt;
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ Result<Stage> Stage::extract(const fs::path& parent, std::span<const std::uint8_
   Stage stage(dir);
   fs::path zip = dir / "update.zip";
   if (!atomic_write(zip, archive, false)) return fail(texts::check_permissions);
-  if (!unzip(zip, dir)) return fail(texts::verification_failed);
+  if (auto unzipped = unzip(zip, dir); !unzipped) return fail(unzipped.error());
   return stage;
 }
 

@@ -15,7 +15,8 @@ class Stage {
   // Creates the folder (mode 0700; the parent must exist and the folder must not), writes the
   // archive into it and unpacks it there. "App update pending. Check Applications
   // permissions." when the folder cannot be created, "Check permissions and free space." when
-  // the archive cannot be written, "Release verification failed." when it does not unpack.
+  // the archive or what it unpacks to cannot be written, "Release verification failed." when it
+  // does not unpack.
   static Result<Stage> extract(const std::filesystem::path& parent, std::span<const std::uint8_t> archive);
 
   Stage(Stage&& other) noexcept;

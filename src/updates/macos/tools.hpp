@@ -32,7 +32,9 @@ enum RenameFlags : unsigned {
 // (also for a path holding a NUL byte).
 Result<void> rename(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags);
 
-// Unzips `archive` into the existing folder `into`, modes kept; false when the tool fails.
-bool unzip(const std::filesystem::path& archive, const std::filesystem::path& into);
+// Unzips `archive` into the existing folder `into`, modes kept. "Check permissions and free
+// space." when the disk refused a write, "Release verification failed." for any other failure
+// of the tool.
+Result<void> unzip(const std::filesystem::path& archive, const std::filesystem::path& into);
 
 }  // namespace updates::macos

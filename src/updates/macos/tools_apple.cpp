@@ -87,8 +87,11 @@ Result<void> rename(const std::filesystem::path& from, const std::filesystem::pa
   return {};
 }
 
-bool unzip(const std::filesystem::path& archive, const std::filesystem::path& into) {
-  return os::run("/usr/bin/ditto", {"-x", "-k", "--norsrc", archive.string(), into.string()}) == 0;
+// ditto's exit status does not tell a full disk from a bad archive.
+Result<void> unzip(const std::filesystem::path& archive, const std::filesystem::path& into) {
+  if (os::run("/usr/bin/ditto", {"-x", "-k", "--norsrc", archive.string(), into.string()}) != 0)
+    return fail(texts::verification_failed);
+  return {};
 }
 
 }  // namespace updates::macos

@@ -43,8 +43,13 @@ Result<void> rename(const std::filesystem::path& from, const std::filesystem::pa
   return {};
 }
 
-bool unzip(const std::filesystem::path& archive, const std::filesystem::path& into) {
-  return bundle::extract_zip(archive, into);
+Result<void> unzip(const std::filesystem::path& archive, const std::filesystem::path& into) {
+  switch (bundle::extract_zip(archive, into)) {
+    case bundle::Unzipped::done: return {};
+    case bundle::Unzipped::disk_refused: return fail(texts::check_permissions);
+    case bundle::Unzipped::bad_archive: break;
+  }
+  return fail(texts::verification_failed);
 }
 
 }  // namespace updates::macos
