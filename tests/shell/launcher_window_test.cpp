@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "front/places.hpp"
 #include "platform/os/process.hpp"
 #include "platform/settings.hpp"
 #include "support/listening.hpp"
@@ -85,15 +86,17 @@ class Launcher {
   std::optional<int> status_;
 };
 
-// Clicks "Log in to Quillmere" (x 56..344, y 298..348 of the 1000 x 600 window) until the
+// Clicks "Log in to Quillmere" (its place on the 1000 x 600 window's layout) until the
 // browser command has run: a click while the splash plays only ends the splash, and one while a
 // sign-in is still ending does nothing.
 bool log_in_until_the_browser_runs(const fs::path& recorded) {
+  constexpr auto log_in = front::places::log_in.centre();
   fs::remove(recorded);
   return eventually(
       [&] {
         return xdotool({"search", "--name", std::string("^") + title + "$", "windowfocus", "--sync", "%1",
-                        "mousemove", "--window", "%1", "200", "323", "click", "1"}) &&
+                        "mousemove", "--window", "%1", std::to_string(static_cast<int>(log_in.x)),
+                        std::to_string(static_cast<int>(log_in.y)), "click", "1"}) &&
                eventually([&] { return fs::exists(recorded) && !read_text(recorded).empty(); }, 2s);
       },
       30s);
