@@ -19,8 +19,6 @@ namespace net {
 
 namespace {
 
-constexpr long whole_call_ms = 120'000;
-constexpr long connect_ms = 8'000;
 constexpr std::size_t read_buffer = 65'536;
 
 void init_curl_once() {
@@ -67,10 +65,12 @@ bool is_https(std::string_view url) {
 struct ServiceClient::Shared {
   std::string origin;
   std::string trust_root;
+  Limits limits;
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
 
-  Shared(const Settings& settings) : origin(settings.service_origin), trust_root(settings.trust_root) {}
+  Shared(const Settings& settings, const Limits& limits)
+      : origin(settings.service_origin), trust_root(settings.trust_root), limits(limits) {}
   Shared(const Shared&) = delete;
   Shared& operator=(const Shared&) = delete;
   ~Shared() {
@@ -83,10 +83,10 @@ struct ServiceClient::Shared {
   static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Shared*>(self)->locks[data].unlock(); }
 };
 
-Result<ServiceClient> ServiceClient::create(const Settings& settings) {
+Result<ServiceClient> ServiceClient::create(const Settings& settings, const Limits& limits) {
   if (!one_pem_certificate(settings.trust_root)) return fail(texts::verification_failed);
   init_curl_once();
-  auto shared = std::make_shared<Shared>(settings);
+  auto shared = std::make_shared<Shared>(settings, limits);
   shared->share = curl_share_init();
   if (!shared->share) return fail(texts::verification_failed);
   curl_share_setopt(shared->share, CURLSHOPT_LOCKFUNC, &Shared::lock);
@@ -185,9 +185,16 @@ std::expected<long, Failure> ServiceClient::perform(const Request& request, cons
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_SHARE, shared_->share);
   curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(read_buffer));
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connect_ms);
-  long limit = request.timeout ? static_cast<long>(request.timeout->count()) : whole_call_ms;
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limit);
+  const Limits& limits = shared_->limits;
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+  if (request.until_stalled) {
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, limits.stall_floor);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count()));
+  } else {
+    auto limit = request.timeout ? *request.timeout : limits.whole_call;
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
+  }
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::on_body);

@@ -1,6 +1,6 @@
 #pragma once
 // HTTPS client for the game service: one pinned CA, https only, no redirects, 4xx/5xx returned as
-// responses, whole-call and connect time limits, streaming body reads.
+// responses, whole-call, connect and stall time limits, streaming body reads.
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -24,6 +24,20 @@ struct Request {
   std::string body;            // sent for POST (may be empty)
   // Replaces the 120-second whole-call limit for this request.
   std::optional<std::chrono::milliseconds> timeout;
+  // No whole-call limit: the request ends only when it stalls (Limits below), so a large file
+  // on a slow but steady line arrives however long it takes.
+  bool until_stalled = false;
+};
+
+// The client's time limits. Tests make them short; the launcher keeps these.
+struct Limits {
+  std::chrono::milliseconds whole_call{120'000};
+  std::chrono::milliseconds connect{8'000};
+  // A request that runs until it stalls ends once its rate (bytes a second, averaged over the
+  // last few seconds) stayed below `stall_floor` for `stall_time` (whole seconds), whether it
+  // waits for the answer or for its body.
+  long stall_floor = 1'024;
+  std::chrono::seconds stall_time{30};
 };
 
 enum class Failure {
@@ -42,7 +56,7 @@ struct BodySink {
 class ServiceClient {
  public:
   // "Release verification failed." when the trust root is not one PEM certificate.
-  static Result<ServiceClient> create(const Settings& settings);
+  static Result<ServiceClient> create(const Settings& settings, const Limits& limits = {});
 
   const std::string& service_origin() const;
 

@@ -49,7 +49,9 @@ namespace {
 Result<std::vector<std::uint8_t>> receive(const Artifact& artifact, ArtifactIntake& intake,
                                           const net::ServiceClient& client, const std::string& ticket) {
   auto url = client.service_origin() + "/releases/" + artifact.sha256 + ".bin";
-  auto read = get(client, url, ticket, [&](std::span<const std::uint8_t> chunk) { return intake.take(chunk); });
+  // Up to 128 MiB: a slow line may take longer than any whole-call limit, only a stall ends it.
+  auto read = get(
+      client, url, ticket, [&](std::span<const std::uint8_t> chunk) { return intake.take(chunk); }, true);
   if (!read) return fail(read.error());
   return intake.finish();
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "updates/leftovers.hpp"
+
 namespace updates {
 
 namespace {
@@ -43,7 +45,7 @@ void start_writeback(int fd, std::uint64_t from, std::uint64_t length) {
 
 std::filesystem::path temp_path(const std::filesystem::path& path) {
   std::string extension = ".";
-  extension += std::to_string(::getpid());
+  extension += process_tag();
   extension += ".part";
   return std::filesystem::path(path).replace_extension(extension);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The one way a file is written: a temporary name with the process id, flushed to disk, then
+// The one way a file is written: a temporary name with the process tag, flushed to disk, then
 // renamed over the final name, so a reader sees the old file or the whole new one.
 #include <cstdint>
 #include <expected>
@@ -10,7 +10,7 @@
 
 namespace updates {
 
-// `path` with its extension replaced by ".<pid>.part" (42.json -> 42.<pid>.part).
+// `path` with its extension replaced by ".<process tag>.part" (42.json -> 42.<pid>-<random>.part).
 std::filesystem::path temp_path(const std::filesystem::path& path);
 
 // A file being written under temp_path(path): created exclusively, filled piece by piece, and

@@ -9,9 +9,10 @@ Result<net::ServiceClient> client(const Settings& settings) { return net::Servic
 std::pair<std::string, std::string> bearer(const std::string& ticket) { return {"Authorization", "Bearer " + ticket}; }
 
 Result<void> get(const net::ServiceClient& client, const std::string& url, const std::string& ticket,
-                 const ChunkReader& reader) {
+                 const ChunkReader& reader, bool until_stalled) {
   net::Request request;
   request.url = url;
+  request.until_stalled = until_stalled;
   request.headers.push_back(bearer(ticket));
 
   long status = 0;

@@ -24,9 +24,10 @@ using ChunkReader = std::function<Result<void>(std::span<const std::uint8_t>)>;
 
 // GET `url` with the bearer ticket. No answer: "Cannot reach the update service."; 401/403:
 // "Session expired. Sign in again."; any status but 200: "Release unavailable. Try again."; a
-// body that breaks off: "Download interrupted. Try again.".
+// body that breaks off: "Download interrupted. Try again.". `until_stalled` lifts the
+// whole-call limit: the GET ends only when it stalls (net::Limits).
 Result<void> get(const net::ServiceClient& client, const std::string& url, const std::string& ticket,
-                 const ChunkReader& reader);
+                 const ChunkReader& reader, bool until_stalled = false);
 
 // The same GET read whole; more than `cap` bytes (reading stops at cap + 1) is
 // "Release verification failed.".

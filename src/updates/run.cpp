@@ -15,6 +15,7 @@
 #include "updates/atomic_write.hpp"
 #include "updates/build_number.hpp"
 #include "updates/client.hpp"
+#include "updates/install_lock.hpp"
 #include "updates/macos/game.hpp"
 #include "updates/macos/upgrade.hpp"
 #include "updates/manifest.hpp"
@@ -68,6 +69,12 @@ class Sequence {
     // A malformed ticket never leaves the machine.
     if (!quillmere::wire::ticket_ok(ticket_.ticket)) return fail(texts::verification_failed);
     progress(events_, texts::label_checking_updates);
+    // Another launcher of this player installs until its job ends; this one waits for it, then
+    // clears what runs that ended mid-install left behind.
+    auto lock = InstallLock::take(root_, texts::check_permissions);
+    if (!lock) return fail(lock.error());
+    lock->remove_stale_stages();
+    lock->remove_stale_temporaries();
     auto bytes = fetch_manifest(client_, ticket_.ticket);
     if (!bytes) return fail(bytes.error());
     bytes_ = std::move(*bytes);

@@ -1,15 +1,19 @@
 // The staging folder: a release zip unpacked with its modes, one stage per process and parent,
 // removal with its owner, and archives that try to reach outside refused.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "bundles.hpp"
 #include "platform/bundle/seal.hpp"
 #include "texts.hpp"
+#include "updates/leftovers.hpp"
 #include "updates/macos/stage.hpp"
 #include "updates/macos/tools.hpp"
 #include "zip_maker.hpp"
@@ -34,12 +38,44 @@ TEST(Stage, UnpacksAReleasedBundleWithItsModesAndIsRemovedWithItsOwner) {
     auto stage = Stage::extract(dir / "root", archive);
     ASSERT_TRUE(stage) << stage.error();
     where = stage->path();
-    EXPECT_EQ(where, dir / "root" / (".quillmere-update-" + std::to_string(::getpid())));
+    EXPECT_EQ(where, dir / "root" / (".quillmere-update-" + updates::process_tag()));
     EXPECT_EQ(mode_of(where), 0700u);
     EXPECT_EQ(read_bytes(where / "update.zip"), archive);
     EXPECT_EQ(mode_of(where / "Quillmere.app/Contents/MacOS/quillmere"), 0755u);
     EXPECT_TRUE(updates::macos::signed_bundle(where / "Quillmere.app", settings()));
   }
+  EXPECT_FALSE(fs::exists(where));
+}
+
+// Runs `body` in a child process as a user without the power to ignore folder modes (when this
+// test runs as root, which would); true when it ended normally with status 0.
+bool unprivileged(const fs::path& tree, const std::function<void()>& body) {
+  constexpr uid_t nobody = 65534;
+  if (::geteuid() == 0) {
+    for (const auto& entry : fs::recursive_directory_iterator(tree)) ::lchown(entry.path().c_str(), nobody, nobody);
+    ::lchown(tree.c_str(), nobody, nobody);
+  }
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(3);
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(Stage, ReadOnlyFoldersFromTheArchiveGoWithIt) {
+  using E = ZipEntry;
+  TempDir dir;
+  fs::create_directory(dir / "root");
+  auto stage = Stage::extract(dir / "root", make_zip({{E::Folder, "App/", "", 0555},
+                                                    {E::Folder, "App/Contents/", "", 0500},
+                                                    {E::File, "App/Contents/file", "data", 0444}}));
+  ASSERT_TRUE(stage) << stage.error();
+  const fs::path where = stage->path();
+  ASSERT_EQ(mode_of(where / "App/Contents"), 0500u);
+  ASSERT_TRUE(unprivileged(dir.path(), [&] { Stage dropped = std::move(*stage); }));
   EXPECT_FALSE(fs::exists(where));
 }
 

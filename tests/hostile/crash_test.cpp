@@ -73,8 +73,8 @@ std::string state_of(const fs::path& bundle, const Listing& old_form, const List
   return "a mix";
 }
 
-// Staging folders and temporary files that a killed job could not remove: harmless to the next
-// run (their names carry the dead process's id), counted for the report.
+// Staging folders and temporary files that a killed job could not remove. The next run clears
+// those in the install root; any at all are counted for the report.
 bool leftovers(const fs::path& home) {
   for (const auto& entry : fs::recursive_directory_iterator(home)) {
     const std::string name = entry.path().filename().string();
@@ -185,6 +185,7 @@ class CrashTest : public ::testing::Test {
       left_behind += leftovers(home) ? 1 : 0;
       EXPECT_EQ(update(home, server), ending);
       final_check(home);
+      EXPECT_FALSE(leftovers(home / install_root)) << "the next run left the killed one's leftovers";
     }
     std::printf("%s: killed before each of %d file-system steps; %d kills left a staging folder or a temporary "
                 "file behind\n",

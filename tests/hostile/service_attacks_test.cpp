@@ -195,8 +195,9 @@ TEST(ServiceAttacks, SilenceAndTrickleEndAtTheShortTimeLimits) {
   for (auto& run : runs) run.get();
 }
 
-// The update service's calls have the 120-second whole-call limit.
-TEST(ServiceAttacks, UpdateServiceStallsEndAtTheWholeCallLimit) {
+// The manifest fetch has the 120-second whole-call limit; a download has none but ends once it
+// has crept below 1,024 bytes a second for 30 seconds.
+TEST(ServiceAttacks, UpdateServiceStallsEndAtTheirLimits) {
   const Server::Behaviour silent = [](Peer& p) { p.pause(200s); };
   const Server::Behaviour trickle = [](Peer& p) {
     if (!p.send(head(200, 5000))) return;
@@ -208,11 +209,13 @@ TEST(ServiceAttacks, UpdateServiceStallsEndAtTheWholeCallLimit) {
     const Server::Behaviour& behaviour;
     std::size_t operation;
     const char* expected;
+    std::chrono::seconds limit;
   };
   const Case cases[] = {
-      {"manifest, silent", silent, 0, texts::update_unreachable},
-      {"manifest, trickled", trickle, 0, texts::download_interrupted},
-      {"download, trickled", trickle, 1, texts::download_interrupted},
+      {"manifest, silent", silent, 0, texts::update_unreachable, 120s},
+      {"manifest, trickled", trickle, 0, texts::download_interrupted, 120s},
+      {"download, silent", silent, 1, texts::update_unreachable, 30s},
+      {"download, trickled", trickle, 1, texts::download_interrupted, 30s},
   };
   std::vector<std::future<void>> runs;
   for (const auto& c : cases) {
@@ -222,8 +225,8 @@ TEST(ServiceAttacks, UpdateServiceStallsEndAtTheWholeCallLimit) {
       std::string got = operations[c.operation].run(client_for(server.origin()));
       auto took = Clock::now() - started;
       EXPECT_EQ(got, c.expected) << c.name;
-      EXPECT_GT(took, 119s) << c.name;
-      EXPECT_LT(took, 125s) << c.name;
+      EXPECT_GT(took, c.limit - 1s) << c.name;
+      EXPECT_LT(took, c.limit + 5s) << c.name;
     }));
   }
   for (auto& run : runs) run.get();

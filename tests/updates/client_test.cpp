@@ -8,7 +8,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include "hostile_server.hpp"
 #include "loopback.hpp"
@@ -417,6 +419,80 @@ TEST(RawAnswers, ShortOrCutBodies) {
     } else {
       ASSERT_TRUE(got.has_value()) << c.name << ": " << got.error();
       EXPECT_EQ(got->size(), body.size());
+    }
+  }
+}
+
+// A download ends when it stalls, not after a total time; the manifest keeps its whole-call
+// limit. Limits of one second here: a body that keeps coming for three seconds arrives whole,
+// one that stops or creeps below the floor is cut, and so is a server that never answers.
+TEST(RawAnswers, DownloadsEndWhenTheyStallNotAfterATotalTime) {
+  using namespace std::chrono_literals;
+  ::signal(SIGPIPE, SIG_IGN);  // the servers write on after a client hung up
+  net::Limits limits;
+  limits.whole_call = 1s;
+  limits.stall_time = 1s;
+  limits.stall_floor = 1'000;
+  const std::string body(48 * 1024, 's');
+  const updates::Artifact artifact{updates::sha(body), body.size()};
+  using Send = std::function<void(TlsConnection&)>;
+  const Send steady = [&](TlsConnection& conn) {  // 16 KiB a second
+    bool going = conn.write(head(body.size()));
+    for (std::size_t at = 0; going && at < body.size(); at += 4096) {
+      std::this_thread::sleep_for(250ms);
+      going = conn.write(body.substr(at, 4096));
+    }
+  };
+  struct Case {
+    const char* name;
+    Send send;
+    bool manifest;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"steady, for longer than the whole-call limit", steady, false, nullptr},
+      {"steady, the manifest", steady, true, texts::download_interrupted},
+      {"stopped half way",
+       [&](TlsConnection& conn) {
+         if (conn.write(head(body.size()) + body.substr(0, body.size() / 2))) conn.wait_for_peer_close(30);
+       },
+       false, texts::download_interrupted},
+      {"ten bytes a second",
+       [&](TlsConnection& conn) {
+         bool going = conn.write(head(body.size()));
+         for (std::size_t at = 0; going && at < body.size(); ++at) {
+           std::this_thread::sleep_for(100ms);
+           going = conn.write(body.substr(at, 1));
+         }
+       },
+       false, texts::download_interrupted},
+      {"no answer", [](TlsConnection& conn) { conn.wait_for_peer_close(30); }, false, texts::update_unreachable},
+  };
+  for (const auto& c : cases) {
+    RawTlsServer server([&](TlsConnection& conn) {
+      conn.read_request();
+      c.send(conn);
+    });
+    auto settings = dev_settings(server.origin());
+    settings.trust_root = dev_ca().pem();
+    auto client = net::ServiceClient::create(settings, limits);
+    ASSERT_TRUE(client);
+    auto [tx, rx] = channel::make<updates::Event>();
+    const char* error = nullptr;
+    if (c.manifest) {
+      auto got = updates::get(*client, server.origin() + "/releases/macos-arm64.json", ticket, body.size());
+      error = got ? nullptr : got.error();
+    } else {
+      auto got = artifact.download(*client, ticket, tx, "l");
+      error = got ? nullptr : got.error();
+      if (got) {
+        EXPECT_EQ(got->size(), body.size()) << c.name;
+      }
+    }
+    if (c.error) {
+      EXPECT_STREQ(error, c.error) << c.name;
+    } else {
+      EXPECT_EQ(error, nullptr) << c.name << ": " << error;
     }
   }
 }

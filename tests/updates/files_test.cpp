@@ -17,6 +17,7 @@
 #include "updates/atomic_write.hpp"
 #include "updates/download.hpp"
 #include "updates/job.hpp"
+#include "updates/leftovers.hpp"
 
 // The order of the file system calls atomic_write makes, seen by wrapping fsync and rename.
 namespace {
@@ -63,11 +64,49 @@ class Folder : public testing::Test {
 
 std::string pid() { return std::to_string(::getpid()); }
 
-TEST(TempPath, ExtensionReplacedByProcessIdAndPart) {
+TEST(TempPath, ExtensionReplacedByProcessTagAndPart) {
+  // The process id and a part of this process's own, so that a later process with the same id
+  // (a fresh pid namespace starts at the same one every time) picks other names.
+  const std::string tag = updates::process_tag();
+  ASSERT_EQ(tag.size(), pid().size() + 9) << tag;
+  EXPECT_EQ(tag.substr(0, pid().size() + 1), pid() + "-");
+  EXPECT_EQ(tag.find_first_not_of("0123456789abcdef", pid().size() + 1), std::string::npos) << tag;
+  EXPECT_EQ(updates::process_tag(), tag);
+
   const std::string digest(64, 'c');
-  EXPECT_EQ(updates::temp_path("/r/" + digest), fs::path("/r/" + digest + "." + pid() + ".part"));
-  EXPECT_EQ(updates::temp_path("/r/42.json"), fs::path("/r/42." + pid() + ".part"));
-  EXPECT_EQ(updates::temp_path("/r/a.b.zip"), fs::path("/r/a.b." + pid() + ".part"));
+  EXPECT_EQ(updates::temp_path("/r/" + digest), fs::path("/r/" + digest + "." + tag + ".part"));
+  EXPECT_EQ(updates::temp_path("/r/42.json"), fs::path("/r/42." + tag + ".part"));
+  EXPECT_EQ(updates::temp_path("/r/a.b.zip"), fs::path("/r/a.b." + tag + ".part"));
+}
+
+// Only the staging folders and temporary files of install steps, of this launcher's naming or an
+// earlier one's, are cleared from a folder; whatever else is there stays.
+TEST_F(Folder, LeftoversAreStagesAndTemporariesOnly) {
+  const std::string digest(64, 'c');
+  const std::vector<std::string> stages = {".quillmere-update-4711", ".quillmere-update-2-0badf00d",
+                                           ".quillmere-update-" + updates::process_tag()};
+  const std::vector<std::string> temporaries = {"42.4711.part", digest + ".2-0badf00d.part",
+                                                fs::path(updates::temp_path(dir / "7.json")).filename()};
+  const std::vector<std::string> others = {"42.json", digest, "Quillmere.app", "notes.part", ".4711.part",
+                                           "42.x1.part", ".quillmere-update-", ".quillmere-update-4711-zz"};
+  for (const auto& name : stages) fs::create_directories(dir / name / "Quillmere.app/Contents");
+  for (const auto& name : temporaries) std::ofstream(dir / name) << "half";
+  for (const auto& name : others) std::ofstream(dir / name) << "mine";
+  fs::create_directories(dir / "resume");
+  std::ofstream(dir / "resume/piece.4711.part") << "mine";  // nothing in subfolders
+  fs::create_directories(dir / "12.4711.part");              // a folder is no temporary file
+  fs::create_symlink(dir / "42.json", dir / "13.4711.part");  // nor is a link
+
+  updates::remove_stale_temporaries(dir);
+  for (const auto& name : temporaries) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const auto& name : stages) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  updates::remove_stale_stages(dir);
+  for (const auto& name : stages) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_TRUE(fs::exists(dir / "resume/piece.4711.part"));
+  EXPECT_TRUE(fs::is_directory(dir / "12.4711.part"));
+  EXPECT_TRUE(fs::is_symlink(dir / "13.4711.part"));
+  EXPECT_EQ(file_text(dir / "42.json"), "mine");
 }
 
 TEST_F(Folder, AtomicWriteReplacesTheFileAndLeavesNoTemp) {

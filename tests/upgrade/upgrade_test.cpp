@@ -1,6 +1,8 @@
 // The launcher upgrade: an installed valid bundle is started as it is; otherwise the release's
 // bundle is installed in the first Applications folder that takes it, fresh or by exchanging
 // Contents, and started with "--resume" and the ticket; a failure leaves each folder whole.
+#include <unistd.h>
+
 #include <set>
 
 #include <gmock/gmock.h>
@@ -143,14 +145,28 @@ TEST_F(Upgrade, ReleasesWithoutTheBundleRecordsAreRefused) {
   EXPECT_EQ(server.requests(), 0);
 }
 
+TEST_F(Upgrade, StagesLeftByEndedRunsAreClearedFromTheFolder) {
+  // A launcher that had this process id was killed while it installed here: its stage holds
+  // read-only folders from the archive.
+  const fs::path stage = world.user_apps / (".quillmere-update-" + std::to_string(::getpid()));
+  b15.install(stage);
+  fs::permissions(stage / "Quillmere Launcher.app/Contents", fs::perms::owner_read | fs::perms::owner_exec);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(world.started(17), resumed_17);
+  EXPECT_EQ(state_of(world.user_apps, b15.app, b17.app), "new");
+}
+
 // Each rename of an install, or the start, fails in turn (the undo renames too): whatever
-// happens, the folder holds the old bundle or the new one, whole, and exactly what it held
-// before when the undo went through.
+// happens, the folder holds the old bundle or the new one, whole, exactly what it held before
+// when the undo went through, and never loses the old build: when its Contents cannot be put
+// back they stay in their staging folder beside the new bundle.
 struct Failure {
   std::set<int> renames;  // the calls of rename that fail, counted from 1
   bool start = false;
   bool as_before = true;
 };
+
+bool is_stage(const std::string& name) { return name.starts_with(".quillmere-update-"); }
 
 void install_with_failures(bool former_bundle, const Failure& failure) {
   World world;
@@ -176,8 +192,26 @@ void install_with_failures(bool former_bundle, const Failure& failure) {
 
   auto result = upgrade(world, server, release_with(b17));
   EXPECT_FALSE(result);
-  const std::string state = state_of(world.user_apps, b15.app, b17.app);
+  std::vector<std::string> bundles, kept;  // the launcher in the folder; what stages still hold
+  for (const auto& name : entries_of(world.user_apps)) {
+    if (!is_stage(name)) {
+      bundles.push_back(name);
+      continue;
+    }
+    auto content = snapshot(world.user_apps / name / "Quillmere Launcher.app");
+    kept.push_back(content == snapshot(b15.app) ? "old" : "something else");
+  }
+  ASSERT_LE(bundles.size(), 1u) << testing::PrintToString(bundles);
+  const std::string state = bundles.empty() ? "empty"
+                            : snapshot(world.user_apps / bundles[0]) == snapshot(b15.app) ? "old"
+                            : snapshot(world.user_apps / bundles[0]) == snapshot(b17.app) ? "new"
+                                                                                          : "a broken bundle";
   EXPECT_THAT(state, testing::AnyOf(former_bundle ? "old" : "empty", "new"));
+  if (former_bundle && state != "old") {
+    EXPECT_EQ(kept, std::vector<std::string>{"old"}) << "the old build is lost";
+  } else {
+    EXPECT_TRUE(kept.empty()) << testing::PrintToString(kept);
+  }
   if (failure.as_before) {
     EXPECT_EQ(snapshot(world.user_apps), before);
   }

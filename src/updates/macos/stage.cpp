@@ -1,13 +1,13 @@
 #include "updates/macos/stage.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <utility>
 
 #include "texts.hpp"
 #include "updates/atomic_write.hpp"
+#include "updates/leftovers.hpp"
 #include "updates/macos/tools.hpp"
 
 namespace updates::macos {
@@ -15,15 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void remove_folder(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove_all(path, ignored);
-}
-
 }  // namespace
 
 Result<Stage> Stage::extract(const fs::path& parent, std::span<const std::uint8_t> archive) {
-  fs::path dir = parent / (".quillmere-update-" + std::to_string(::getpid()));
+  fs::path dir = parent / (".quillmere-update-" + process_tag());
   if (dir.native().find('\0') != std::string::npos || ::mkdir(dir.c_str(), 0700) != 0)
     return fail(texts::app_update_pending);
   Stage stage(dir);
@@ -46,8 +41,10 @@ Stage& Stage::operator=(Stage&& other) noexcept {
 Stage::~Stage() { remove(); }
 
 void Stage::remove() {
-  if (!path_.empty()) remove_folder(path_);
+  if (!path_.empty()) remove_tree(path_);
   path_.clear();
 }
+
+void Stage::keep() { path_.clear(); }
 
 }  // namespace updates::macos

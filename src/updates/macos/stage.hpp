@@ -1,7 +1,7 @@
 #pragma once
-// The staging folder of one install step: ".quillmere-update-<pid>" inside a parent folder,
-// holding the downloaded archive "update.zip" and what it unpacked to. Removed with everything
-// in it when its owner drops it.
+// The staging folder of one install step: ".quillmere-update-<process tag>" inside a parent
+// folder, holding the downloaded archive "update.zip" and what it unpacked to. Removed with
+// everything in it (read-only folders too) when its owner drops it.
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -26,6 +26,9 @@ class Stage {
   ~Stage();
 
   const std::filesystem::path& path() const { return path_; }
+
+  // Leaves the folder where it is when the owner drops it: it holds the only copy of something.
+  void keep();
   std::filesystem::path operator/(const std::filesystem::path& p) const { return path_ / p; }
 
  private:

@@ -7,6 +7,7 @@
 #include "platform/os/process.hpp"
 #include "texts.hpp"
 #include "updates/build_number.hpp"
+#include "updates/install_lock.hpp"
 #include "updates/job.hpp"
 #include "updates/macos/identity.hpp"
 #include "updates/macos/paths.hpp"
@@ -90,6 +91,12 @@ class Installer {
     if (same_path(folder, user_applications_) && ::stat(folder.c_str(), &st) != 0 && ::mkdir(folder.c_str(), 0777) != 0)
       return {fail(texts::app_update_pending), true};
 
+    // Launchers of other players may install here too. Once this one holds the folder, any
+    // staging folder in it is the orphan of a run that ended mid-install.
+    auto lock = InstallLock::take(folder, texts::app_update_pending);
+    if (!lock) return refused();
+    lock->remove_stale_stages();
+
     std::optional<fs::path> existing;
     std::error_code ec;
     if (fs::exists(target, ec)) {
@@ -126,7 +133,12 @@ class Installer {
     if (!existing) {
       if (!host_.rename(target, fresh, rename_exclusive)) outcome = fail(texts::app_update_pending);
     } else {
-      if (!host_.rename(fresh / "Contents", target / "Contents", rename_swap)) outcome = fail(texts::app_update_pending);
+      if (!host_.rename(fresh / "Contents", target / "Contents", rename_swap)) {
+        // The stage holds the old Contents, the only copy of the old launcher: it stays, and
+        // the bundle keeps the name it has now.
+        stage->keep();
+        return {fail(texts::app_update_pending)};
+      }
       fs::path restored = target;
       if (had_former_name) {
         if (host_.rename(target, former, rename_exclusive))
