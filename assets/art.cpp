@@ -12,7 +12,6 @@ Bytes bytes(const detail::Blob& b) { return {b.bytes, b.size}; }
 
 Bytes background_png() { return bytes(detail::background_png); }
 Bytes logo_png() { return bytes(detail::logo_png); }
-Bytes icns() { return bytes(detail::icns_file); }
 
 Bytes icon_pixels(int size) {
   switch (size) {

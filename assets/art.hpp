@@ -4,7 +4,6 @@
 //   background_png()   the terrace painting, 1586 x 992 RGB PNG
 //   logo_png()         the "Quillmere" wordmark, 1100 x 440 RGBA PNG
 //   icon_pixels(s)     the window icon at s = 16, 32 or 64: s*s*4 bytes of RGBA, rows top to bottom
-//   icns()             Quillmere.icns: PNG entries 'icp4' 16, 'icp5' 32, 'icp6' 64, 'ic07' 128
 //   studio_glyphs()    the studio splash's five 5 x 8 glyphs (8 rows each, bit 4 leftmost)
 //   data(name)         the bytes of assets/data/<name>, if that file was there at build time
 #include <array>
@@ -24,7 +23,6 @@ Bytes background_png();
 Bytes logo_png();
 // Empty for any size but 16, 32 and 64.
 Bytes icon_pixels(int size);
-Bytes icns();
 
 // Top row first; in each row bit 4 is the leftmost cell and bit 0 the rightmost.
 using Glyph = std::array<std::uint32_t, 8>;

@@ -16,7 +16,7 @@ struct DataFile {
   Blob blob;
 };
 
-extern const Blob background_png, logo_png, icon_16, icon_32, icon_64, icns_file;
+extern const Blob background_png, logo_png, icon_16, icon_32, icon_64;
 extern const std::span<const DataFile> data_files;  // sorted by name
 
 }  // namespace art::detail

@@ -2,7 +2,8 @@
 // Builds the application bundles of a release from their executables and icon:
 //   Quillmere.app           Contents/Info.plist, MacOS/quillmere, Resources/Quillmere.icns
 //   Quillmere Launcher.app  Contents/Info.plist, MacOS/QuillmereLauncher, Resources/Quillmere-<build>.icns
-// Bundles are built unsealed; `quillmere-release seal` seals them.
+// Bundles are built unsealed; `quillmere-release seal` seals them. The launcher's Info.plist comes
+// from cmake/launcher_info.plist.in, as the Apple build's does.
 #include <cstdint>
 #include <filesystem>
 #include <string>

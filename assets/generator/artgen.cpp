@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,20 +39,17 @@ int paint_all(const std::string& out_dir, const std::string& icns_path) {
   Layer word = paint_wordmark();
   Bytes logo = encode_png(word.width, word.height, 4, quantise_rgba(word, dither_seed));
 
-  std::vector<IcnsEntry> entries;
   std::vector<std::pair<std::string, Bytes>> blobs = {{"background_png", background}, {"logo_png", logo}};
-  const std::pair<int, std::array<char, 4>> sizes[] = {
-      {16, {'i', 'c', 'p', '4'}}, {32, {'i', 'c', 'p', '5'}}, {64, {'i', 'c', 'p', '6'}}, {128, {'i', 'c', '0', '7'}}};
-  for (const auto& [size, type] : sizes) {
-    Layer icon = paint_icon(size);
-    Bytes rgba = quantise_rgba(icon, dither_seed);
-    Bytes png = encode_png(size, size, 4, rgba);
-    write_file(out_dir + "/icon_" + std::to_string(size) + ".png", png);
-    entries.push_back({type, png});
+  std::map<int, Bytes> pngs;
+  for (int size : {16, 32, 64, 128, 256, 512, 1024}) {
+    Bytes rgba = quantise_rgba(paint_icon(size), dither_seed);
+    pngs[size] = encode_png(size, size, 4, rgba);
+    write_file(out_dir + "/icon_" + std::to_string(size) + ".png", pngs[size]);
     if (size <= 64) blobs.emplace_back("icon_" + std::to_string(size), rgba);
   }
+  std::vector<IcnsEntry> entries;
+  for (const IcnsType& t : icns_types) entries.push_back({t.type, pngs.at(t.pixels)});
   Bytes icns = make_icns(entries);
-  blobs.emplace_back("icns_file", icns);
 
   write_file(out_dir + "/background.png", background);
   write_file(out_dir + "/logo.png", logo);

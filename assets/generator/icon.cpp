@@ -19,7 +19,7 @@ Tile tile_for(int size) {
     case 16: return {0.0f, 3.5f};
     case 32: return {1.0f, 6.5f};
     case 64: return {3.0f, 12.0f};
-    default: return {6.0f, 24.0f};
+    default: return {float(size) / 128.0f * 6.0f, float(size) / 128.0f * 24.0f};  // 128 and up, to scale
   }
 }
 
@@ -144,9 +144,9 @@ void paint_pen_q(Layer& icon, int size) {
   const Vec2 stars[] = {{13, 12}, {52, 33}, {17, 50}, {41, 8}};
   for (Vec2 p : stars) {
     int x = int(p.x * k), y = int(p.y * k);
-    icon.over(x, y, hex(0xd8cff0), 0.55f);
-    if (size >= 128) icon.over(x + 1, y, hex(0xd8cff0), 0.55f), icon.over(x, y + 1, hex(0xd8cff0), 0.55f),
-                     icon.over(x + 1, y + 1, hex(0xd8cff0), 0.55f);
+    int dot = size >= 128 ? size / 64 : 1;  // two pixels at 128, to scale above
+    for (int j = 0; j < dot; ++j)
+      for (int i = 0; i < dot; ++i) icon.over(x + i, y + j, hex(0xd8cff0), 0.55f);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The application icon: a gilt Q with a sparkle on a night-violet tile. Each size is drawn for
-// its own pixel grid (16 and 32 with pixel-fitted strokes, 64 and 128 with the pen).
+// its own pixel grid (16 and 32 with pixel-fitted strokes, 64 and up with the pen).
 #include "raster.hpp"
 
 namespace artgen {

@@ -48,8 +48,9 @@ TEST(Generator, PaintsTheSameBytesOnEveryRun) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_TRUE(same(art::background_png(), read(out / "background.png")));
   EXPECT_TRUE(same(art::logo_png(), read(out / "logo.png")));
-  EXPECT_TRUE(same(art::icns(), read(out / "Quillmere.icns")));
-  EXPECT_TRUE(same(art::icns(), read(fs::path(dev::build_dir) / "generated" / "Quillmere.icns")));
+  auto built = read(fs::path(dev::build_dir) / "generated" / "Quillmere.icns");
+  EXPECT_FALSE(built.empty());
+  EXPECT_TRUE(same(built, read(out / "Quillmere.icns")));
   fs::remove_all(out);
 }
 

@@ -1,14 +1,21 @@
 // Sizes and formats of the embedded pictures, the icon container and the studio glyphs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "assets/art.hpp"
+#include "dev_paths.hpp"
 #include "picture.hpp"
 
 namespace asset_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(Pictures, BackgroundIsAnOpaqueRgbPngOfThePaintingsSize) {
   Header h = png_header(art::background_png());
@@ -63,12 +70,15 @@ TEST(Pictures, IconPixelsAreSquareRgbaAtTheThreeSizes) {
   for (int size : {0, 8, 17, 128, -16}) EXPECT_TRUE(art::icon_pixels(size).empty()) << size;
 }
 
-std::uint32_t be32(art::Bytes b, std::size_t i) {
+std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t i) {
   return std::uint32_t(b[i]) << 24 | std::uint32_t(b[i + 1]) << 16 | std::uint32_t(b[i + 2]) << 8 | b[i + 3];
 }
 
-TEST(Pictures, IcnsHoldsTheIconAsPngEntries) {
-  art::Bytes icns = art::icns();
+// The icon file the bundles carry. macOS looks an application icon up at 16, 32, 128, 256 and
+// 512 points, each at one and two pixels per point, by these entry types.
+TEST(Pictures, IcnsHoldsEverySizeMacosAsksForAsPngEntries) {
+  std::ifstream in(fs::path(dev::build_dir) / "generated" / "Quillmere.icns", std::ios::binary);
+  std::vector<std::uint8_t> icns{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_GE(icns.size(), 8u);
   EXPECT_EQ(std::string(icns.begin(), icns.begin() + 4), "icns");
   EXPECT_EQ(be32(icns, 4), icns.size());
@@ -78,16 +88,25 @@ TEST(Pictures, IcnsHoldsTheIconAsPngEntries) {
     std::uint32_t length = be32(icns, at + 4);
     ASSERT_GE(length, 8u);
     ASSERT_LE(at + length, icns.size());
-    entries[std::string(icns.begin() + at, icns.begin() + at + 4)] = decode(icns.subspan(at + 8, length - 8));
+    std::string type(icns.begin() + at, icns.begin() + at + 4);
+    EXPECT_FALSE(entries.count(type)) << type << " twice";
+    entries[type] = decode(std::span(icns).subspan(at + 8, length - 8));
     at += length;
   }
-  const std::pair<const char*, int> expected[] = {{"icp4", 16}, {"icp5", 32}, {"icp6", 64}, {"ic07", 128}};
-  ASSERT_EQ(entries.size(), 4u);
+  const std::pair<const char*, int> expected[] = {
+      {"icp4", 16},  {"ic11", 32},  {"icp5", 32},  {"ic12", 64},  {"ic07", 128},
+      {"ic13", 256}, {"ic08", 256}, {"ic14", 512}, {"ic09", 512}, {"ic10", 1024}};
+  EXPECT_EQ(entries.size(), std::size(expected));
   for (auto [type, size] : expected) {
     ASSERT_TRUE(entries.count(type)) << type;
     const Picture& p = entries[type];
-    EXPECT_EQ(p.width, size) << type;
-    EXPECT_EQ(p.height, size) << type;
+    ASSERT_EQ(p.width, size) << type;
+    ASSERT_EQ(p.height, size) << type;
+    // The same tile at every size: a rounded corner, an opaque top edge and centre.
+    auto alpha = [&](float x, float y) { return p.at(int(x * size), int(y * size)).a; };
+    EXPECT_EQ(alpha(0.06f, 0.06f), 0.0f) << type;
+    EXPECT_EQ(alpha(0.5f, 0.06f), 1.0f) << type;
+    EXPECT_EQ(alpha(0.5f, 0.5f), 1.0f) << type;
     if (size <= 64) {
       art::Bytes raw = art::icon_pixels(size);
       EXPECT_TRUE(std::equal(raw.begin(), raw.end(), p.rgba.begin(), p.rgba.end())) << type << " differs from icon_pixels";
