@@ -428,19 +428,17 @@ TEST(RawAnswers, ShortOrCutBodies) {
 // one that stops or creeps below the floor is cut, and so is a server that never answers.
 TEST(RawAnswers, DownloadsEndWhenTheyStallNotAfterATotalTime) {
   using namespace std::chrono_literals;
-  ::signal(SIGPIPE, SIG_IGN);  // the servers write on after a client hung up
   net::Limits limits;
   limits.whole_call = 1s;
   limits.stall_time = 1s;
   limits.stall_floor = 1'000;
   const std::string body(48 * 1024, 's');
   const updates::Artifact artifact{updates::sha(body), body.size()};
-  using Send = std::function<void(TlsConnection&)>;
-  const Send steady = [&](TlsConnection& conn) {  // 16 KiB a second
-    bool going = conn.write(head(body.size()));
+  using Send = std::function<void(hostile::Peer&)>;
+  const Send steady = [&](hostile::Peer& conn) {  // 16 KiB a second
+    bool going = conn.send(head(body.size()));
     for (std::size_t at = 0; going && at < body.size(); at += 4096) {
-      std::this_thread::sleep_for(250ms);
-      going = conn.write(body.substr(at, 4096));
+      going = conn.pause(250ms) && conn.send(body.substr(at, 4096));
     }
   };
   struct Case {
@@ -453,26 +451,22 @@ TEST(RawAnswers, DownloadsEndWhenTheyStallNotAfterATotalTime) {
       {"steady, for longer than the whole-call limit", steady, false, nullptr},
       {"steady, the manifest", steady, true, texts::download_interrupted},
       {"stopped half way",
-       [&](TlsConnection& conn) {
-         if (conn.write(head(body.size()) + body.substr(0, body.size() / 2))) conn.wait_for_peer_close(30);
+       [&](hostile::Peer& conn) {
+         if (conn.send(head(body.size()) + body.substr(0, body.size() / 2))) conn.wait_for_close(30s);
        },
        false, texts::download_interrupted},
       {"ten bytes a second",
-       [&](TlsConnection& conn) {
-         bool going = conn.write(head(body.size()));
+       [&](hostile::Peer& conn) {
+         bool going = conn.send(head(body.size()));
          for (std::size_t at = 0; going && at < body.size(); ++at) {
-           std::this_thread::sleep_for(100ms);
-           going = conn.write(body.substr(at, 1));
+           going = conn.pause(100ms) && conn.send(body.substr(at, 1));
          }
        },
        false, texts::download_interrupted},
-      {"no answer", [](TlsConnection& conn) { conn.wait_for_peer_close(30); }, false, texts::update_unreachable},
+      {"no answer", [](hostile::Peer& conn) { conn.wait_for_close(30s); }, false, texts::update_unreachable},
   };
   for (const auto& c : cases) {
-    RawTlsServer server([&](TlsConnection& conn) {
-      conn.read_request();
-      c.send(conn);
-    });
+    hostile::Server server(c.send);
     auto settings = dev_settings(server.origin());
     settings.trust_root = dev_ca().pem();
     auto client = net::ServiceClient::create(settings, limits);
