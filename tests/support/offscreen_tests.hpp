@@ -14,6 +14,8 @@ namespace test_support {
 // The tests' exit status, or 2 when the window cannot be opened.
 inline int run_tests_offscreen(int argc, char** argv, const char* title, int width, int height) {
   testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (ctest's discovery at build time) needs no window, nor an X server.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   setenv("SDL_VIDEODRIVER", test_support::VIDEO_DRIVER, 1);
   int result = 1;
   const gfx::WindowConfig config{.title = title, .width = width, .height = height, .vsync = false};
