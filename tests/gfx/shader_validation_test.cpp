@@ -47,7 +47,15 @@ bool valid(std::string_view source, ShaderStage stage) {
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(ShaderValidation, EveryShaderOfTheProgramIsValidEs100AndValid410) {
+class ShaderValidation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string command = std::string(GLSLANG_VALIDATOR) + " --version >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << GLSLANG_VALIDATOR << " does not run: scripts/deps.sh installs it";
+  }
+};
+
+TEST_F(ShaderValidation, EveryShaderOfTheProgramIsValidEs100AndValid410) {
   for (const Shader& shader : PROGRAM_SHADERS) {
     SCOPED_TRACE(shader.name);
     EXPECT_TRUE(valid(shader.es100, shader.stage));
@@ -58,7 +66,7 @@ TEST(ShaderValidation, EveryShaderOfTheProgramIsValidEs100AndValid410) {
 // The validator holds each text to its own version: ES 1.00 fragment shaders must give float a
 // precision and have no "in"; 410 has no sampler bindings (4.20). It does let 410 keep the words
 // of ES 1.00 that core profiles dropped, so those are looked for apart.
-TEST(ShaderValidation, TheValidatorHoldsEachTextToItsVersion) {
+TEST_F(ShaderValidation, TheValidatorHoldsEachTextToItsVersion) {
   constexpr std::string_view no_precision = "#version 100\nvoid main() { float x = 1.0; gl_FragColor = vec4(x); }\n";
   const std::string translated = glsl410_from_es100(no_precision, ShaderStage::Fragment);
   const struct {
@@ -78,7 +86,7 @@ TEST(ShaderValidation, TheValidatorHoldsEachTextToItsVersion) {
   }
 }
 
-TEST(ShaderValidation, NoWordOfGlslEs100IsLeftIn410) {
+TEST(ShaderTranslation, NoWordOfGlslEs100IsLeftIn410) {
   const std::regex es100_words(
       R"(\b(attribute|varying|gl_FragColor|gl_FragData|texture2D\w*|textureCube\w*)\b)");
   for (const Shader& shader : PROGRAM_SHADERS) {
