@@ -10,7 +10,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libpng-dev libcurl4-openssl-dev libssl-dev openssl curl
   nlohmann-json3-dev libarchive-dev libplist-dev libcpp-httplib-dev libsqlite3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev glslang-tools libopengl-dev libglx-mesa0
   xvfb xdotool x11-utils xdg-utils chromium nodejs zip unzip
 )
 # npm may already come from elsewhere than Debian; only ask for Debian's when there is none.

@@ -16,6 +16,12 @@ cmake --build build/dev -j "$jobs"
 SDL_VIDEODRIVER=offscreen ctest --test-dir build/dev -LE e2e -j "$jobs" --output-on-failure
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build/dev -L e2e --output-on-failure
 
+# The desktop OpenGL 4.1 core back end (macOS's) on Mesa: only what its tests need, in windows on Xvfb.
+cmake --preset gl41 >/dev/null
+cmake --build build/gl41 -j "$jobs" --target gfx_render_test gfx_loop_test gfx_shader_test screen_pixel_test \
+  portrait_render_test shell_screenshot_test
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build/gl41 -L gl41 -j "$jobs" --output-on-failure
+
 cmake --preset asan >/dev/null
 cmake --build build/asan -j "$jobs"
 SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan -L 'unit|net' -j "$jobs" --output-on-failure

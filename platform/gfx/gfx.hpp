@@ -1,5 +1,6 @@
 #pragma once
-// The graphics layer: one SDL2 window with an OpenGL ES 3 context and an immediate-mode API.
+// The graphics layer: one SDL2 window with an OpenGL ES 3 context (or, built with
+// QUILLMERE_GL=gl41, a desktop OpenGL 4.1 core one) and an immediate-mode API.
 // Everything below runs on the main thread inside `run`'s frame task, except where noted.
 //
 // Window and loop (window.hpp)
@@ -43,7 +44,8 @@
 // the destination alpha, so render targets hold premultiplied colour; their textures are drawn
 // with premultiplied blending (a blend change splits the batch). Textures are sampled with
 // linear filtering; image row 0 is texture coordinate v = 0 (the top when drawn unflipped).
-// Headless runs select SDL's offscreen driver by setting SDL_VIDEODRIVER=offscreen themselves.
+// Headless runs select SDL's offscreen driver by setting SDL_VIDEODRIVER=offscreen themselves
+// (ES 3 only: it makes its contexts through EGL; the 4.1 back end needs an X server).
 #include "platform/gfx/camera.hpp"
 #include "platform/gfx/draw.hpp"
 #include "platform/gfx/image.hpp"

@@ -1,6 +1,10 @@
 #pragma once
-// OpenGL ES 3 declarations for the layer's own files.
-#include <GLES3/gl3.h>
+// The GL declarations of this build's back end (QUILLMERE_GL in CMake), for the layer's own files.
+#if defined(QUILLMERE_GL41)
+#include "platform/gfx/gl41/gl_api.hpp"
+#else
+#include "platform/gfx/gles3/gl_api.hpp"
+#endif
 
 namespace gfx::detail {
 

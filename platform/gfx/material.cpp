@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/gfx/context.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/handles.hpp"
 #include "platform/gfx/renderer.hpp"
@@ -12,7 +13,9 @@ namespace gfx {
 namespace detail {
 
 namespace {
-GLuint compile(GLenum kind, std::string_view source) {
+GLuint compile(GLenum kind, std::string_view es100_source) {
+  const std::string source =
+      shader_for_context(es100_source, kind == GL_VERTEX_SHADER ? ShaderStage::Vertex : ShaderStage::Fragment);
   const GLuint shader = glCreateShader(kind);
   const char* text = source.data();
   const auto length = static_cast<GLint>(source.size());

@@ -1,5 +1,6 @@
 #pragma once
-// Materials: GLSL ES 1.00 shader pairs. The layer supplies the uniforms "Projection" and "Model"
+// Materials: GLSL ES 1.00 shader pairs (the desktop GL back end compiles them rewritten as GLSL
+// 410 core, see glsl410.hpp). The layer supplies the uniforms "Projection" and "Model"
 // (mat4) and the sampler "Texture" (the drawn texture, or white); vertex attributes are
 // "position" (vec3), "texcoord" (vec2), "color0" (vec4, 0..1) and "normal" (vec4).
 #include <memory>

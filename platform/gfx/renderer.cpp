@@ -3,37 +3,13 @@
 #include <cstddef>
 
 #include "platform/gfx/atlas.hpp"
+#include "platform/gfx/default_shaders.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/state.hpp"
 
 namespace gfx::detail {
 
 namespace {
-
-constexpr const char* DEFAULT_VERTEX = R"(#version 100
-attribute vec3 position;
-attribute vec2 texcoord;
-attribute vec4 color0;
-uniform mat4 Projection;
-uniform mat4 Model;
-varying lowp vec4 colour;
-varying highp vec2 uv;
-void main() {
-    colour = color0;
-    uv = texcoord;
-    gl_Position = Projection * Model * vec4(position, 1.0);
-}
-)";
-
-constexpr const char* DEFAULT_FRAGMENT = R"(#version 100
-precision mediump float;
-uniform sampler2D Texture;
-varying lowp vec4 colour;
-varying highp vec2 uv;
-void main() {
-    gl_FragColor = colour * texture2D(Texture, uv);
-}
-)";
 
 constexpr Matrix MODEL = identity();
 

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/atlas.hpp"
 #include "platform/gfx/camera.hpp"
+#include "platform/gfx/context.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/input.hpp"
 #include "platform/gfx/material.hpp"
@@ -104,9 +105,7 @@ SDL_Surface* surface_of(const Image& image) {
 bool open_window(const WindowConfig& config, WindowState& state, int samples,
                  const std::function<void(float)>& opened) {
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  set_context_attributes();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -155,9 +154,7 @@ bool run(const WindowConfig& config, FrameTask task) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // On X11 SDL would make the ES context through GLX, which first loads the driver and makes a
-  // throwaway context only to read GLX's extensions; EGL gives the same context much sooner.
-  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  set_context_hints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   bool told = false;  // the first window that opens is the one the caller hears of
   const auto tell = [&](float display_scale) {

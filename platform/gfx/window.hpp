@@ -30,8 +30,9 @@ struct WindowConfig {
 // Called once per frame; returns false to end the loop.
 using FrameTask = std::function<bool()>;
 
-// Opens the window with an OpenGL ES 3 context (through EGL also on X11) and calls the task once per frame until it returns
-// false or the window is closed; then destroys the task, closes the window and returns true.
+// Opens the window with the back end's context (OpenGL ES 3 through EGL, also on X11, or
+// desktop OpenGL 4.1 core) and calls the task once per frame until it returns false or the
+// window is closed; then destroys the task, closes the window and returns true.
 // Returns false at once when no window or context can be created. Main thread only; one window.
 bool run(const WindowConfig& config, FrameTask task);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx.hpp"
+#include "support/video_driver.hpp"
 
 namespace {
 
@@ -44,7 +45,7 @@ Seen look() {
 }  // namespace
 
 TEST(GfxLoop, InputBelongsToTheFrameItArrivedIn) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_VIDEODRIVER", test_support::VIDEO_DRIVER, 1);
   std::vector<Seen> frames;
   Seen after_clear{};
   ASSERT_TRUE(gfx::run(CONFIG, [&] {
@@ -87,7 +88,7 @@ TEST(GfxLoop, InputBelongsToTheFrameItArrivedIn) {
 }
 
 TEST(GfxLoop, FramesHaveTimeAndSizeAndClosingEndsTheLoop) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_VIDEODRIVER", test_support::VIDEO_DRIVER, 1);
   std::vector<float> frame_times;
   std::vector<double> times;
   gfx::Vec2 size;
@@ -119,7 +120,7 @@ TEST(GfxLoop, FramesHaveTimeAndSizeAndClosingEndsTheLoop) {
 // Work that needs the display scale (rasterising glyphs) starts on other threads while the
 // driver makes the context, so the window must tell it once, before any frame.
 TEST(GfxLoop, OpenedTellsTheDisplayScaleOnceBeforeTheFirstFrame) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_VIDEODRIVER", test_support::VIDEO_DRIVER, 1);
   int frames = 0, frames_when_told = -1;
   std::vector<float> told;
   float scale_in_frame = 0;

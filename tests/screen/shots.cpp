@@ -9,6 +9,7 @@
 #include "platform/gfx/window.hpp"
 #include "screen/observatory.hpp"
 #include "texts.hpp"
+#include "../support/video_driver.hpp"
 
 namespace screen_test {
 
@@ -39,7 +40,7 @@ std::vector<State> gallery() {
 }
 
 bool in_window(int w, int h, const std::function<void()>& frame) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_VIDEODRIVER", test_support::VIDEO_DRIVER, 1);
   const gfx::WindowConfig config{.title = "screen tests", .width = w, .height = h, .vsync = false};
   return gfx::run(config, [&] {
     frame();

@@ -1,5 +1,6 @@
-// The real launcher's screenshot runs, headless on SDL's offscreen driver: each mode writes its
-// picture under target/ of the working directory, at 1000 x 600 or at the size asked for.
+// The real launcher's screenshot runs, headless (SDL's offscreen driver; an X server for the
+// desktop GL build): each mode writes its picture under target/ of the working directory, at
+// 1000 x 600 or at the size asked for.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -18,6 +19,7 @@
 
 #include "platform/gfx/image.hpp"
 #include "platform/os/process.hpp"
+#include "support/video_driver.hpp"
 #include "temp_dir.hpp"
 
 namespace {
@@ -64,7 +66,7 @@ Pixel pixel(const gfx::Image& image, int x, int y) {
 class Screenshots : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", test_support::VIDEO_DRIVER, 1);
     setenv("HOME", home.path().c_str(), 1);  // no saved look, no installed game
   }
   TempDir home;

@@ -1,0 +1,32 @@
+# The graphics layer's back end, chosen at build time: gles3 (OpenGL ES 3 through EGL, the
+# default on Linux) or gl41 (desktop OpenGL 4.1 core, the only one macOS offers). What differs
+# lives in platform/gfx/<back end>/; the q_gl target brings its library and definition.
+if(APPLE)
+  set(QUILLMERE_GL gl41 CACHE STRING "Graphics back end: gl41 (the only one on macOS)")
+else()
+  set(QUILLMERE_GL gles3 CACHE STRING "Graphics back end: gles3 or gl41")
+endif()
+set_property(CACHE QUILLMERE_GL PROPERTY STRINGS gles3 gl41)
+if(NOT QUILLMERE_GL MATCHES "^(gles3|gl41)$")
+  message(FATAL_ERROR "QUILLMERE_GL is gles3 or gl41, not '${QUILLMERE_GL}'.")
+endif()
+if(APPLE AND NOT QUILLMERE_GL STREQUAL "gl41")
+  message(FATAL_ERROR "macOS has no OpenGL ES: QUILLMERE_GL must be gl41.")
+endif()
+
+add_library(q_gl INTERFACE)
+if(QUILLMERE_GL STREQUAL "gl41")
+  target_compile_definitions(q_gl INTERFACE QUILLMERE_GL41)
+  if(APPLE)
+    find_package(OpenGL REQUIRED)
+    target_link_libraries(q_gl INTERFACE OpenGL::GL)
+  else()
+    # The vendor-neutral libOpenGL: core entry points only, dispatched to SDL's GLX context.
+    set(OpenGL_GL_PREFERENCE GLVND)
+    find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+    target_link_libraries(q_gl INTERFACE OpenGL::OpenGL)
+  endif()
+else()
+  pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
+  target_link_libraries(q_gl INTERFACE PkgConfig::GLES)
+endif()

@@ -1,0 +1,3 @@
+#pragma once
+// OpenGL ES 3.0 (Mesa's libGLESv2 through EGL).
+#include <GLES3/gl3.h>
