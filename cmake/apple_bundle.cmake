@@ -4,10 +4,6 @@
 if(NOT CMAKE_OSX_ARCHITECTURES STREQUAL "arm64" OR NOT CMAKE_OSX_DEPLOYMENT_TARGET VERSION_EQUAL 13.0)
   message(FATAL_ERROR "The launcher is built for arm64 and macOS 13: configure with the macos preset")
 endif()
-# macOS has no OpenGL ES; the desktop OpenGL 4.1 back end draws there.
-if(NOT QUILLMERE_GL STREQUAL "gl41")
-  message(FATAL_ERROR "On macOS the graphics back end is QUILLMERE_GL=gl41 (the macos preset sets it)")
-endif()
 
 set(QUILLMERE_CODESIGN_IDENTITY "" CACHE STRING
     "Developer ID Application identity the launcher bundle is signed with; ad-hoc when empty")
@@ -15,10 +11,8 @@ set(QUILLMERE_CODESIGN_IDENTITY "" CACHE STRING
 find_library(APPKIT_FRAMEWORK AppKit REQUIRED)
 find_library(FOUNDATION_FRAMEWORK Foundation REQUIRED)
 find_library(CORESERVICES_FRAMEWORK CoreServices REQUIRED)
-find_library(OPENGL_FRAMEWORK OpenGL REQUIRED)
 # refresh_icon sends AppKit and Foundation messages through the Objective-C runtime.
 target_link_libraries(q_updates PUBLIC ${APPKIT_FRAMEWORK} ${FOUNDATION_FRAMEWORK} ${CORESERVICES_FRAMEWORK} objc)
-target_link_libraries(q_gfx PUBLIC ${OPENGL_FRAMEWORK})
 
 set(apple_dir ${CMAKE_BINARY_DIR}/apple)
 set(LAUNCHER_BUILD ${QUILLMERE_LAUNCHER_BUILD})
