@@ -117,6 +117,17 @@ std::optional<ExitStatus> wait_exit(pid_t pid) {
   }
 }
 
+std::optional<ExitStatus> poll_exit(pid_t pid) {
+  int status = 0;
+  for (;;) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == 0) return std::nullopt;
+    if (r == pid) return decode(status);
+    if (r < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
 std::optional<std::filesystem::path> executable_path() {
   std::error_code error;
   auto path = std::filesystem::read_symlink("/proc/self/exe", error);

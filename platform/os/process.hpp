@@ -36,6 +36,10 @@ std::optional<pid_t> start(const std::string& program, const std::vector<std::st
 // Waits for a child started above to end. Nothing when `pid` is not a child of ours.
 std::optional<ExitStatus> wait_exit(pid_t pid);
 
+// Looks, without waiting, whether a child started above has ended: nothing while it runs, its
+// status once it has ended (collected then, like wait_exit), -1 when `pid` is not a child of ours.
+std::optional<ExitStatus> poll_exit(pid_t pid);
+
 // The path of the running executable.
 std::optional<std::filesystem::path> executable_path();
 

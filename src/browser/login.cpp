@@ -49,12 +49,14 @@ Result<quillmere::wire::GameTicket> login(const net::ServiceClient& client, cons
   if (!state) return fail(texts::unable_to_start_signin);
 
   std::string url = signin_url(settings.signin_origin, create_account, *port, *state, challenge(*verifier));
-  if (!open_browser(settings.browser_command, url)) return fail(texts::no_browser);
+  BrowserCommand browser(settings.browser_command, url);
+  if (browser.failed()) return fail(texts::no_browser);
 
   const auto started = std::chrono::steady_clock::now();
   for (;;) {
     if (std::chrono::steady_clock::now() - started >= wait) return fail(texts::signin_timed_out);
     if (cancel_requested(cancel)) return fail(texts::signin_cancelled);
+    if (browser.failed()) return fail(texts::no_browser);
 
     auto connection = listener->accept();
     if (!connection) {

@@ -1,7 +1,5 @@
 #include "main/window.hpp"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -10,19 +8,17 @@
 
 #include "hub/hub.hpp"
 #include "main/fonts_ahead.hpp"
+#include "main/handover.hpp"
 #include "main/modes.hpp"
 #include "main/window_state.hpp"
 #include "platform/gfx/gfx.hpp"
 #include "platform/settings.hpp"
-#include "quillmere/wire/wire.hpp"
 #include "screen/observatory.hpp"
 #include "screen/screen.hpp"
 #include "studio/studio.hpp"
 
 namespace app {
 namespace {
-
-constexpr std::size_t handed_over_ticket_limit = 1024;
 
 // Failures to write a screenshot are not reported.
 void save_screenshot(const char* file) {
@@ -107,11 +103,7 @@ class Task {
     observatory_.emplace(std::move(*loaded));
     hub_.emplace(build_settings());
     state_.begin(*hub_);
-    if (state_.argument() == resume_argument && !isatty(STDIN_FILENO)) {
-      // A ticket that cannot be read leaves the launcher signed out, silently.
-      if (auto ticket = quillmere::wire::receive(STDIN_FILENO, handed_over_ticket_limit))
-        state_.resume(std::move(*ticket));
-    }
+    if (auto ticket = handed_over_ticket(state_.argument())) state_.resume(std::move(*ticket));
     phase_ = Phase::Loop;
     return loop();
   }

@@ -2,22 +2,21 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 #include "platform/crypto.hpp"
 #include "platform/os/regular_file.hpp"
 #include "texts.hpp"
 #include "updates/atomic_write.hpp"
 #include "updates/client.hpp"
 #include "updates/download.hpp"
+#include "updates/home.hpp"
 #include "updates/job.hpp"
 
 namespace updates {
 
 Result<std::filesystem::path> root() {
-  const char* home = std::getenv("HOME");
+  auto home = home_folder();
   if (!home) return fail(texts::check_permissions);
-  return std::filesystem::path(home) / "Library/Application Support" / "Quillmere" / "installed" / "macos-arm64";
+  return *home / "Library/Application Support" / "Quillmere" / "installed" / "macos-arm64";
 }
 
 std::string sha(std::span<const std::uint8_t> bytes) { return crypto::sha256_hex(bytes); }

@@ -54,6 +54,17 @@ inline std::string recording_browser(const std::filesystem::path& dir) {
                                           "'\n");
 }
 
+// A browser command that records its argument as recording_browser does, then keeps running until
+// dir/close appears (as xdg-open does while the browser it started stays open) and exits with
+// `status`. It also ends once `dir` is gone, so that none outlives its test.
+inline std::string staying_browser(const std::filesystem::path& dir, int status) {
+  auto url = (dir / "url").string();
+  auto close = (dir / "close").string();
+  return write_script(dir, "browser", "printf '%s' \"$1\" > '" + url + ".part' && mv '" + url + ".part' '" + url +
+                                          "'\nwhile [ -d '" + dir.string() + "' ] && [ ! -e '" + close +
+                                          "' ]; do sleep 0.02; done\nexit " + std::to_string(status) + "\n");
+}
+
 // The value of `key` in the URL's query.
 inline std::string query_value(const std::string& url, const std::string& key) {
   auto q = url.find('?');
@@ -72,9 +83,12 @@ inline std::string query_value(const std::string& url, const std::string& key) {
 
 class LoginRun {
  public:
+  // With `stays_then_exits`, the browser command keeps running until close_browser() and then
+  // exits with that status.
   LoginRun(const net::ServiceClient& client, Settings settings, bool create_account = false,
-           std::chrono::milliseconds wait = 300s) {
-    settings.browser_command = recording_browser(dir_.path());
+           std::chrono::milliseconds wait = 300s, std::optional<int> stays_then_exits = std::nullopt) {
+    settings.browser_command = stays_then_exits ? staying_browser(dir_.path(), *stays_then_exits)
+                                                : recording_browser(dir_.path());
     auto [sender, receiver] = channel::make<std::monostate>();
     cancel_.emplace(std::move(sender));
     result_ = std::async(std::launch::async, [client, settings, create_account, wait,
@@ -93,10 +107,12 @@ class LoginRun {
   ~LoginRun() {
     // Never leave a login behind: cancel it, then wait.
     if (cancel_) cancel_->send({});
+    close_browser();
     if (result_.valid()) result_.wait();
   }
 
   void cancel() { cancel_->send({}); }
+  void close_browser() { std::ofstream(dir_.path() / "close").flush(); }
   void drop_cancel() { cancel_.reset(); }
   bool finished_within(std::chrono::milliseconds limit) { return result_.wait_for(limit) == std::future_status::ready; }
   Outcome result() { return result_.get(); }

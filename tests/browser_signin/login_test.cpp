@@ -212,5 +212,49 @@ TEST_F(Login, BrowserThatCannotBeOpened) {
   }
 }
 
+// The browser command may stay in the foreground for as long as the browser runs (xdg-open
+// without a desktop does): the callback, cancel and the time-out all work meanwhile, and only
+// its exit with a non-zero status ends the sign-in as a browser that could not be opened.
+TEST_F(Login, BrowserCommandThatKeepsRunning) {
+  enum class Act { Cancel, Callback, Wait, ExitsZero, ExitsThree };
+  struct Case {
+    const char* name;
+    Act act;
+    const char* error;  // nullptr: the ticket
+  };
+  for (const Case c : {Case{"cancel", Act::Cancel, texts::signin_cancelled},
+                       Case{"callback", Act::Callback, nullptr},
+                       Case{"time-out", Act::Wait, texts::signin_timed_out},
+                       Case{"exits 0, then the callback", Act::ExitsZero, nullptr},
+                       Case{"exits 3", Act::ExitsThree, texts::no_browser}}) {
+    SCOPED_TRACE(c.name);
+    LoginRun run(client, settings, false, c.act == Act::Wait ? 1s : 300s, c.act == Act::ExitsThree ? 3 : 0);
+    ASSERT_NE(run.port, 0);
+    ASSERT_FALSE(run.finished_within(200ms));
+    std::string answer;
+    switch (c.act) {
+      case Act::Cancel: run.cancel(); break;
+      case Act::Callback: answer = round_trip(run.port, callback_request(code, run.state, run.port)); break;
+      case Act::Wait: break;
+      case Act::ExitsZero:
+        run.close_browser();
+        EXPECT_FALSE(run.finished_within(500ms)) << "a browser command that succeeded ended the wait";
+        answer = round_trip(run.port, callback_request(code, run.state, run.port));
+        break;
+      case Act::ExitsThree: run.close_browser(); break;
+    }
+    // The browser command still runs in every case but the last two.
+    ASSERT_TRUE(run.finished_within(3s)) << "the sign-in waited for the browser command";
+    auto result = run.result();
+    if (c.error) {
+      ASSERT_FALSE(result);
+      EXPECT_STREQ(result.error(), c.error);
+    } else {
+      ASSERT_TRUE(result) << result.error();
+      EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace signin_test

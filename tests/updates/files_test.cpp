@@ -18,6 +18,7 @@
 #include "updates/download.hpp"
 #include "updates/job.hpp"
 #include "updates/leftovers.hpp"
+#include "updates/macos/paths.hpp"
 
 // The order of the file system calls atomic_write makes, seen by wrapping fsync and rename.
 namespace {
@@ -217,18 +218,37 @@ TEST(Sha, LowerCaseHexOfSha256) {
   EXPECT_EQ(updates::sha(std::string_view("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
-TEST(Root, FromHomeAndFailsWithoutIt) {
+// Both folders under HOME; an unset or empty HOME gives neither (an empty one would put them
+// under the working folder).
+TEST(Root, FromHomeAndNoneWithoutOrWithAnEmptyHome) {
   const char* saved = std::getenv("HOME");
-  std::string home = saved ? saved : "";
-  ::setenv("HOME", "/Users/wren", 1);
-  auto root = updates::root();
-  ASSERT_TRUE(root.has_value());
-  EXPECT_EQ(*root, fs::path("/Users/wren/Library/Application Support/Quillmere/installed/macos-arm64"));
-  ::unsetenv("HOME");
-  auto none = updates::root();
-  if (saved) ::setenv("HOME", home.c_str(), 1);
-  ASSERT_FALSE(none.has_value());
-  EXPECT_STREQ(none.error(), texts::check_permissions);
+  const std::string kept = saved ? saved : "";
+  struct Case {
+    const char* home;  // nullptr: unset
+    bool found;
+  };
+  for (const Case c : {Case{"/Users/wren", true}, Case{nullptr, false}, Case{"", false}}) {
+    SCOPED_TRACE(c.home ? std::string("HOME=\"") + c.home + "\"" : "HOME unset");
+    if (c.home)
+      ::setenv("HOME", c.home, 1);
+    else
+      ::unsetenv("HOME");
+    const auto root = updates::root();
+    const auto applications = updates::macos::user_applications();
+    if (c.found) {
+      EXPECT_EQ(applications, fs::path("/Users/wren/Applications"));
+      ASSERT_TRUE(root.has_value());
+      EXPECT_EQ(*root, fs::path("/Users/wren/Library/Application Support/Quillmere/installed/macos-arm64"));
+    } else {
+      EXPECT_FALSE(applications.has_value());
+      ASSERT_FALSE(root.has_value());
+      EXPECT_STREQ(root.error(), texts::check_permissions);
+    }
+  }
+  if (saved)
+    ::setenv("HOME", kept.c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 // Receiving side of a download, chunk by chunk.

@@ -1,18 +1,16 @@
 // A launcher without its window, for hand-off tests between builds: linked with the build
-// number given at compile time, it takes the ticket from standard input when started with
-// "--resume" (as the launcher does), runs the update sequence with it and writes what happened
+// number given at compile time, it takes the ticket handed over with "--resume" as the
+// launcher does (the same code), runs the update sequence with it and writes what happened
 // to HOME/handoff-<build>: its build, where it ran from, the events and the final outcome.
 // The service origin comes from HANDOFF_SERVICE_ORIGIN, the one setting a test must choose.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <variant>
 
+#include "main/handover.hpp"
 #include "platform/os/process.hpp"
 #include "platform/settings.hpp"
-#include "quillmere/wire/wire.hpp"
 #include "updates/build_number.hpp"
 #include "updates/job.hpp"
 #include "updates/run.hpp"
@@ -46,9 +44,7 @@ int main(int argc, char** argv) {
   auto running = os::executable_path();
   report += "running " + (running ? running->string() : std::string("?")) + "\n";
 
-  if (argc < 2 || std::string(argv[1]) != "--resume" || ::isatty(STDIN_FILENO)) {
-    report += "not resumed\n";
-  } else if (auto ticket = quillmere::wire::receive(STDIN_FILENO, 1024); !ticket) {
+  if (auto ticket = app::handed_over_ticket(argc > 1 ? argv[1] : ""); !ticket) {
     report += "no ticket\n";
   } else {
     Settings settings = build_settings();

@@ -2,8 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <vector>
+
+#include "updates/home.hpp"
 
 namespace updates::macos {
 namespace {
@@ -33,9 +34,9 @@ bool same_file(const fs::path& a, const fs::path& b) {
 }
 
 std::optional<fs::path> user_applications() {
-  const char* home = std::getenv("HOME");
+  auto home = home_folder();
   if (!home) return std::nullopt;
-  return fs::path(home) / "Applications";
+  return *home / "Applications";
 }
 
 }  // namespace updates::macos

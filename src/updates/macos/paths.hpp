@@ -14,7 +14,7 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 // The same file on disk, or when that cannot be told, the same path.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// HOME/Applications; nothing when HOME is not set.
+// HOME/Applications; nothing when HOME is not set or empty.
 std::optional<std::filesystem::path> user_applications();
 
 }  // namespace updates::macos
