@@ -424,21 +424,22 @@ TEST(RawAnswers, ShortOrCutBodies) {
 }
 
 // A download ends when it stalls, not after a total time; the manifest keeps its whole-call
-// limit. Limits of one second here: a body that keeps coming for three seconds arrives whole,
-// one that stops or creeps below the floor is cut, and so is a server that never answers.
+// limit. Short limits here (a whole call of one second, a stall of two, so a busy machine's
+// hiccup is no stall): a body that keeps coming for three seconds arrives whole, one that stops
+// or creeps below the floor is cut, and so is a server that never answers.
 TEST(RawAnswers, DownloadsEndWhenTheyStallNotAfterATotalTime) {
   using namespace std::chrono_literals;
   net::Limits limits;
   limits.whole_call = 1s;
-  limits.stall_time = 1s;
+  limits.stall_time = 2s;
   limits.stall_floor = 1'000;
-  const std::string body(48 * 1024, 's');
+  const std::string body(120 * 1024, 's');
   const updates::Artifact artifact{updates::sha(body), body.size()};
   using Send = std::function<void(hostile::Peer&)>;
-  const Send steady = [&](hostile::Peer& conn) {  // 16 KiB a second
+  const Send steady = [&](hostile::Peer& conn) {  // 40 KiB a second
     bool going = conn.send(head(body.size()));
     for (std::size_t at = 0; going && at < body.size(); at += 4096) {
-      going = conn.pause(250ms) && conn.send(body.substr(at, 4096));
+      going = conn.pause(100ms) && conn.send(body.substr(at, 4096));
     }
   };
   struct Case {
