@@ -55,7 +55,7 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
   auto bytes = download(mac_game.bundle, texts::label_downloading_quillmere);
   if (!bytes) return fail(bytes.error());
   auto stage = Stage::extract(root, *bytes);
-  if (!stage) return fail(stage.error());
+  if (!stage) return fail(text_of(stage.error()));
 
   const fs::path fresh = *stage / bundle_name;
   if (auto checked = verify_play(fresh / executable_in_bundle, mac_game.executable, settings); !checked)
