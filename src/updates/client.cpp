@@ -52,7 +52,7 @@ Result<std::string> get(const net::ServiceClient& client, const std::string& url
     if (body.size() > cap) return fail(texts::verification_failed);
     return {};
   });
-  if (!read) return fail(read.error());
+  TRY(read);
   return body;
 }
 

@@ -188,7 +188,7 @@ Result<void> upgrade(const Release& release, const net::ServiceClient& client, c
   if (auto executable = installed(release, settings, host)) return host.start(*executable, {"--resume"}, ticket);
   if (!release.mac_bundle) return fail(texts::verification_failed);
   auto archive = release.mac_bundle->download(client, ticket.ticket, events, texts::label_downloading_launcher_app);
-  if (!archive) return fail(archive.error());
+  TRY(archive);
   events.send(Progress{texts::label_installing_launcher_app, 0.0f});
 
   auto user = user_applications();
