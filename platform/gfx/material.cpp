@@ -64,7 +64,7 @@ Material::Handle::~Handle() {
 }
 
 GfxResult<Material> load_material(std::string_view vertex_source, std::string_view fragment_source,
-                               const MaterialParams& params) {
+                                  const MaterialParams& params) {
   if (!detail::window_state().context) return fail(Error::no_context);
   const GLuint program = detail::build_program(vertex_source, fragment_source);
   if (program == 0) return fail(Error::shader_failed);

@@ -52,7 +52,7 @@ class Material {
 
 // Fails when a shader does not compile or the program does not link.
 GfxResult<Material> load_material(std::string_view vertex_source, std::string_view fragment_source,
-                               const MaterialParams& params = {});
+                                  const MaterialParams& params = {});
 
 // Drawing goes through this material until the default one is used again.
 void use_material(const Material& material);

@@ -21,7 +21,7 @@ Pictures Pictures::decode(std::span<const std::uint8_t> background_png, std::spa
 gfx::GfxResult<Observatory> Observatory::load() { return load(Pictures::decode()); }
 
 gfx::GfxResult<Observatory> Observatory::load(std::span<const std::uint8_t> background_png,
-                                      std::span<const std::uint8_t> logo_png) {
+                                              std::span<const std::uint8_t> logo_png) {
   return load(Pictures::decode(background_png, logo_png));
 }
 

@@ -45,7 +45,7 @@ struct Observatory {
   // cannot be shown then.
   static gfx::GfxResult<Observatory> load();
   static gfx::GfxResult<Observatory> load(std::span<const std::uint8_t> background_png,
-                                  std::span<const std::uint8_t> logo_png);
+                                          std::span<const std::uint8_t> logo_png);
   // With the pictures already decoded (they are moved to the GPU and dropped), and the fonts
   // loaded (by default now, at the window's display scale).
   static gfx::GfxResult<Observatory> load(Pictures pictures);
