@@ -44,9 +44,9 @@ bool has_nul(std::string_view text) { return text.find('\0') != std::string_view
 
 }  // namespace
 
-Result<Value> parse(std::string_view text) {
+JsonResult<Value> parse(std::string_view text) {
   // The library skips a leading byte-order mark; it is not white space, so it is refused here.
-  if (starts_with_bom(text) || has_nul(text)) return fail(invalid);
+  if (starts_with_bom(text) || has_nul(text)) return fail(Error::Invalid);
   DuplicateKeyGuard guard;
   Value::parser_callback_t callback = [&guard](int depth, Value::parse_event_t event, Value& parsed) {
     return guard(depth, event, parsed);
@@ -55,27 +55,27 @@ Result<Value> parse(std::string_view text) {
   // and unpaired surrogate escapes.
   Value value = Value::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false,
                              /*ignore_comments=*/false);
-  if (value.is_discarded() || guard.duplicate()) return fail(invalid);
+  if (value.is_discarded() || guard.duplicate()) return fail(Error::Invalid);
   return value;
 }
 
-Result<const Value*> field(const Value& object, const char* key) {
-  if (!object.is_object()) return fail(invalid);
+JsonResult<const Value*> field(const Value& object, const char* key) {
+  if (!object.is_object()) return fail(Error::Invalid);
   auto it = object.find(key);
-  if (it == object.end()) return fail(invalid);
+  if (it == object.end()) return fail(Error::Invalid);
   return &*it;
 }
 
-Result<std::string> string_field(const Value& object, const char* key) {
+JsonResult<std::string> string_field(const Value& object, const char* key) {
   auto value = field(object, key);
-  if (!value) return fail(value.error());
-  if (!(*value)->is_string()) return fail(invalid);
+  TRY(value);
+  if (!(*value)->is_string()) return fail(Error::Invalid);
   return (*value)->get<std::string>();
 }
 
-Result<std::uint64_t> u64_field(const Value& object, const char* key) {
+JsonResult<std::uint64_t> u64_field(const Value& object, const char* key) {
   auto value = field(object, key);
-  if (!value) return fail(value.error());
+  TRY(value);
   return as_u64(**value);
 }
 
@@ -86,10 +86,10 @@ const Value* optional_field(const Value& object, const char* key) {
   return &*it;
 }
 
-Result<std::uint64_t> as_u64(const Value& value) {
+JsonResult<std::uint64_t> as_u64(const Value& value) {
   // The lexer gives number_unsigned only to a plain digit string that fits 64 bits: a sign
   // ("-0"), a fraction ("1.0"), an exponent ("1e3") or an overflow all give another kind.
-  if (!value.is_number_unsigned()) return fail(invalid);
+  if (!value.is_number_unsigned()) return fail(Error::Invalid);
   return value.get<std::uint64_t>();
 }
 

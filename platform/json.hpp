@@ -15,19 +15,22 @@ namespace json {
 
 using Value = nlohmann::json;
 
-// Not a player-facing text: callers map it to their own.
-inline constexpr const char* invalid = "invalid JSON";
+// The one way reading fails: callers map it to their own error.
+enum class Error { Invalid };
 
-Result<Value> parse(std::string_view text);
+template <typename T>
+using JsonResult = Result<T, Error>;
 
-// Field access on an object value; a non-object, a missing key or a wrong type is `invalid`.
-Result<const Value*> field(const Value& object, const char* key);
-Result<std::string> string_field(const Value& object, const char* key);
-Result<std::uint64_t> u64_field(const Value& object, const char* key);
+JsonResult<Value> parse(std::string_view text);
+
+// Field access on an object value; a non-object, a missing key or a wrong type is Invalid.
+JsonResult<const Value*> field(const Value& object, const char* key);
+JsonResult<std::string> string_field(const Value& object, const char* key);
+JsonResult<std::uint64_t> u64_field(const Value& object, const char* key);
 // The key's value, or nullptr when the key is absent or null.
 const Value* optional_field(const Value& object, const char* key);
 // A value read as an unsigned 64-bit integer under the rule above.
-Result<std::uint64_t> as_u64(const Value& value);
+JsonResult<std::uint64_t> as_u64(const Value& value);
 
 // Compact text: no spaces, no line breaks, keys in insertion order when built with ordered().
 std::string write(const Value& value);

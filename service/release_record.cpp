@@ -45,7 +45,7 @@ std::string envelope_text(std::string_view payload, const Signature& signature) 
 
 std::expected<ReleaseRecord, std::string> read_envelope(std::string_view text, const PublicKey& key) {
   auto release = quillmere::wire::open_manifest(text, key, quillmere::wire::DigestCase::Lower);
-  if (!release) return std::unexpected<std::string>(release.error());
+  if (!release) return std::unexpected<std::string>(quillmere::wire::describe(release.error()));
   return *release;
 }
 

@@ -129,7 +129,8 @@ int seal(std::span<const std::string> args) {
   if (!options) return usage();
   auto key = load_signing_key(options->get("--key", dev::bundle_private));
   if (!key) return failed(key.error());
-  if (auto sealed = bundle::seal::write(options->positional[0], key->seed); !sealed) return failed(sealed.error());
+  if (auto sealed = bundle::seal::write(options->positional[0], key->seed); !sealed)
+    return failed(bundle::seal::describe(sealed.error()));
   return 0;
 }
 

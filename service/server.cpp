@@ -13,7 +13,7 @@
 #include "service/service_state.hpp"
 #include "service/signin_pages.hpp"
 #include "service/signing_key.hpp"
-#include "texts.hpp"
+#include "service/texts.hpp"
 
 namespace service {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "texts.hpp"
+#include "service/texts.hpp"
 
 namespace service {
 namespace {

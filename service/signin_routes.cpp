@@ -5,7 +5,7 @@
 #include "service/routes.hpp"
 #include "service/service_state.hpp"
 #include "service/signin_pages.hpp"
-#include "texts.hpp"
+#include "service/texts.hpp"
 
 namespace service {
 namespace {

@@ -27,10 +27,7 @@ constexpr const char* listing_name = "Seal.json";
 constexpr const char* signature_name = "Seal.sig";
 constexpr std::size_t listing_limit = 16u << 20;
 
-constexpr const char* unreadable = "The bundle cannot be read.";
-constexpr const char* unsealable = "The bundle holds an entry that a seal cannot describe.";
-constexpr const char* unwritable = "The seal cannot be written.";
-constexpr const char* unusable_key = "The signing key cannot be used.";
+using enum Error;
 
 struct Entry {
   bool link = false;
@@ -241,7 +238,17 @@ bool real_folder(const fs::path& path) {
 
 }  // namespace
 
-Result<void> write(const fs::path& bundle_dir, const std::array<std::uint8_t, 32>& private_key) {
+const char* describe(Error error) {
+  switch (error) {
+    case unreadable: return "The bundle cannot be read.";
+    case unsealable: return "The bundle holds an entry that a seal cannot describe.";
+    case unwritable: return "The seal cannot be written.";
+    case unusable_key: return "The signing key cannot be used.";
+  }
+  return "The bundle cannot be sealed.";
+}
+
+Result<void, Error> write(const fs::path& bundle_dir, const std::array<std::uint8_t, 32>& private_key) {
   if (!real_folder(bundle_dir) || !real_folder(bundle_dir / "Contents")) return fail(unreadable);
   Listing listing;
   switch (scan(bundle_dir, "", listing)) {

@@ -81,8 +81,8 @@ void Font::warm(std::string_view characters, std::uint16_t pixel_size) const {
   for (size_t i = 0; i < characters.size();) handle_->glyph(cache, pixel_size, detail::next_code_point(characters, i));
 }
 
-Result<Font> load_ttf_font(std::span<const std::uint8_t> bytes) {
-  constexpr const char* BAD = "Not a readable font.";
+GfxResult<Font> load_ttf_font(std::span<const std::uint8_t> bytes) {
+  constexpr Error BAD = Error::unreadable_font;
   if (!library() || bytes.empty()) return fail(BAD);
   auto handle = std::make_shared<Font::Handle>();
   handle->bytes.assign(bytes.begin(), bytes.end());
@@ -100,9 +100,9 @@ Result<Font> load_ttf_font(std::span<const std::uint8_t> bytes) {
   return Font(std::move(handle));
 }
 
-Result<Font> load_ttf_font_file(const std::filesystem::path& path) {
+GfxResult<Font> load_ttf_font_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("Not a readable font.");
+  if (!in) return fail(Error::unreadable_font);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return load_ttf_font(bytes);
 }

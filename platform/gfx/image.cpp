@@ -10,8 +10,8 @@
 
 namespace gfx {
 
-Result<Image> decode_png(std::span<const std::uint8_t> bytes) {
-  constexpr const char* BAD = "Not a readable PNG picture.";
+GfxResult<Image> decode_png(std::span<const std::uint8_t> bytes) {
+  constexpr Error BAD = Error::unreadable_picture;
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail(BAD);
   png_image png;
   std::memset(&png, 0, sizeof png);
@@ -34,8 +34,8 @@ Result<Image> decode_png(std::span<const std::uint8_t> bytes) {
   return image;
 }
 
-Result<std::vector<std::uint8_t>> encode_png(const Image& image) {
-  constexpr const char* BAD = "The picture could not be encoded.";
+GfxResult<std::vector<std::uint8_t>> encode_png(const Image& image) {
+  constexpr Error BAD = Error::unencodable_picture;
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4)
     return fail(BAD);
@@ -53,10 +53,10 @@ Result<std::vector<std::uint8_t>> encode_png(const Image& image) {
   return out;
 }
 
-Result<void> save_png(const Image& image, const std::filesystem::path& path) {
-  constexpr const char* BAD = "The picture could not be saved.";
+GfxResult<void> save_png(const Image& image, const std::filesystem::path& path) {
+  constexpr Error BAD = Error::unsaved_picture;
   auto bytes = encode_png(image);
-  if (!bytes) return fail(bytes.error());
+  TRY(bytes);
   std::filesystem::path temporary = path;
   temporary += ".tmp-" + std::to_string(getpid());
   std::FILE* file = std::fopen(temporary.c_str(), "wbx");

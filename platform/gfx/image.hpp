@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/result.hpp"
+#include "platform/gfx/error.hpp"
 
 namespace gfx {
 
@@ -22,11 +22,11 @@ struct Icon {
 };
 
 // Any PNG colour type and bit depth, converted to 8-bit RGBA.
-Result<Image> decode_png(std::span<const std::uint8_t> bytes);
+GfxResult<Image> decode_png(std::span<const std::uint8_t> bytes);
 // RGBA PNG bytes of the image.
-Result<std::vector<std::uint8_t>> encode_png(const Image& image);
+GfxResult<std::vector<std::uint8_t>> encode_png(const Image& image);
 // Writes the PNG under a temporary name beside the file and renames it over the file. The folder
 // must exist.
-Result<void> save_png(const Image& image, const std::filesystem::path& path);
+GfxResult<void> save_png(const Image& image, const std::filesystem::path& path);
 
 }  // namespace gfx

@@ -63,11 +63,11 @@ Material::Handle::~Handle() {
   if (program != 0 && detail::context_alive(generation)) glDeleteProgram(program);
 }
 
-Result<Material> load_material(std::string_view vertex_source, std::string_view fragment_source,
-                               const MaterialParams& params) {
-  if (!detail::window_state().context) return fail("No graphics context.");
+GfxResult<Material> load_material(std::string_view vertex_source, std::string_view fragment_source,
+                                  const MaterialParams& params) {
+  if (!detail::window_state().context) return fail(Error::no_context);
   const GLuint program = detail::build_program(vertex_source, fragment_source);
-  if (program == 0) return fail("Shader did not build.");
+  if (program == 0) return fail(Error::shader_failed);
   auto handle = std::make_shared<Material::Handle>();
   handle->program = program;
   handle->generation = detail::window_state().generation;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/types.hpp"
-#include "platform/result.hpp"
+#include "platform/gfx/error.hpp"
 
 namespace gfx {
 
@@ -51,8 +51,8 @@ class Material {
 };
 
 // Fails when a shader does not compile or the program does not link.
-Result<Material> load_material(std::string_view vertex_source, std::string_view fragment_source,
-                               const MaterialParams& params = {});
+GfxResult<Material> load_material(std::string_view vertex_source, std::string_view fragment_source,
+                                  const MaterialParams& params = {});
 
 // Drawing goes through this material until the default one is used again.
 void use_material(const Material& material);

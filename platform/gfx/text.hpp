@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/gfx/types.hpp"
-#include "platform/result.hpp"
+#include "platform/gfx/error.hpp"
 
 namespace gfx {
 
@@ -31,8 +31,8 @@ class Font {
 };
 
 // Parses the font (the bytes are copied); fails on anything FreeType cannot read as a face.
-Result<Font> load_ttf_font(std::span<const std::uint8_t> bytes);
-Result<Font> load_ttf_font_file(const std::filesystem::path& path);
+GfxResult<Font> load_ttf_font(std::span<const std::uint8_t> bytes);
+GfxResult<Font> load_ttf_font_file(const std::filesystem::path& path);
 // DejaVu Sans, built in.
 const Font& default_font();
 

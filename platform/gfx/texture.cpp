@@ -73,11 +73,11 @@ Texture texture_from_image(const Image& image) {
   return Texture(detail::make_texture(image.width, image.height, image.rgba.data()));
 }
 
-Result<Texture> load_texture_png(std::span<const std::uint8_t> bytes) {
+GfxResult<Texture> load_texture_png(std::span<const std::uint8_t> bytes) {
   auto image = decode_png(bytes);
-  if (!image) return fail(image.error());
+  TRY(image);
   Texture texture = texture_from_image(*image);
-  if (!texture) return fail("No graphics context.");
+  if (!texture) return fail(Error::no_context);
   return texture;
 }
 

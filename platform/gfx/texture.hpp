@@ -5,7 +5,7 @@
 #include <span>
 
 #include "platform/gfx/image.hpp"
-#include "platform/result.hpp"
+#include "platform/gfx/error.hpp"
 
 namespace gfx {
 
@@ -32,6 +32,6 @@ class Texture {
 
 // Needs the window's context (inside `run`).
 Texture texture_from_image(const Image& image);
-Result<Texture> load_texture_png(std::span<const std::uint8_t> bytes);
+GfxResult<Texture> load_texture_png(std::span<const std::uint8_t> bytes);
 
 }  // namespace gfx

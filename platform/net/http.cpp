@@ -13,8 +13,6 @@
 #include <cctype>
 #include <mutex>
 
-#include "texts.hpp"
-
 namespace net {
 
 namespace {
@@ -83,12 +81,12 @@ struct ServiceClient::Shared {
   static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Shared*>(self)->locks[data].unlock(); }
 };
 
-Result<ServiceClient> ServiceClient::create(const Settings& settings, const Limits& limits) {
-  if (!one_pem_certificate(settings.trust_root)) return fail(texts::verification_failed);
+Result<ServiceClient, SetupError> ServiceClient::create(const Settings& settings, const Limits& limits) {
+  if (!one_pem_certificate(settings.trust_root)) return fail(SetupError::trust_root);
   init_curl_once();
   auto shared = std::make_shared<Shared>(settings, limits);
   shared->share = curl_share_init();
-  if (!shared->share) return fail(texts::verification_failed);
+  if (!shared->share) return fail(SetupError::no_share);
   curl_share_setopt(shared->share, CURLSHOPT_LOCKFUNC, &Shared::lock);
   curl_share_setopt(shared->share, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
   curl_share_setopt(shared->share, CURLSHOPT_USERDATA, shared.get());

@@ -53,10 +53,15 @@ struct BodySink {
   std::function<bool(std::span<const std::uint8_t> chunk)> on_chunk;
 };
 
+// Why a client cannot be made.
+enum class SetupError {
+  trust_root,  // the trust root is not one PEM certificate
+  no_share,    // libcurl could not make the shared connection cache
+};
+
 class ServiceClient {
  public:
-  // "Release verification failed." when the trust root is not one PEM certificate.
-  static Result<ServiceClient> create(const Settings& settings, const Limits& limits = {});
+  static Result<ServiceClient, SetupError> create(const Settings& settings, const Limits& limits = {});
 
   const std::string& service_origin() const;
 

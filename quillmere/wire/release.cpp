@@ -7,16 +7,7 @@ namespace quillmere::wire {
 
 namespace {
 
-constexpr const char* envelope_not_json = "the manifest is not valid JSON";
-constexpr const char* not_an_envelope = "the manifest is not an envelope with a payload and a signature";
-constexpr const char* signature_not_bytes = "the manifest signature is not a list of bytes";
-constexpr const char* signature_refused = "the manifest signature does not verify with the release key";
-constexpr const char* payload_not_json = "the manifest payload is not valid JSON";
-constexpr const char* key_missing = "the release record lacks a required key";
-constexpr const char* wrong_platform = "the release is not for macos-arm64";
-constexpr const char* zero_counter = "the release revision and launcher build must not be 0";
-constexpr const char* malformed_artifact = "the release names a malformed artifact";
-constexpr const char* malformed_game_bundle = "the release names a malformed game bundle";
+using enum ManifestError;
 
 bool digest_digit(char c, DigestCase digits) {
   if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) return true;
@@ -55,7 +46,7 @@ bool optional_mac_game(const json::Value& record, DigestCase digits, std::option
   return true;
 }
 
-Result<ReleaseRecord> read_release(std::string_view payload, DigestCase digits) {
+ManifestResult<ReleaseRecord> read_release(std::string_view payload, DigestCase digits) {
   auto record = json::parse(payload);
   if (!record) return fail(payload_not_json);
   auto version = json::string_field(*record, "version");
@@ -80,7 +71,23 @@ Result<ReleaseRecord> read_release(std::string_view payload, DigestCase digits) 
 
 }  // namespace
 
-Result<Envelope> Envelope::parse(std::string_view bytes) {
+const char* describe(ManifestError error) {
+  switch (error) {
+    case envelope_not_json: return "the manifest is not valid JSON";
+    case not_an_envelope: return "the manifest is not an envelope with a payload and a signature";
+    case signature_not_bytes: return "the manifest signature is not a list of bytes";
+    case signature_refused: return "the manifest signature does not verify with the release key";
+    case payload_not_json: return "the manifest payload is not valid JSON";
+    case key_missing: return "the release record lacks a required key";
+    case wrong_platform: return "the release is not for macos-arm64";
+    case zero_counter: return "the release revision and launcher build must not be 0";
+    case malformed_artifact: return "the release names a malformed artifact";
+    case malformed_game_bundle: return "the release names a malformed game bundle";
+  }
+  return "the manifest is not valid";
+}
+
+ManifestResult<Envelope> Envelope::parse(std::string_view bytes) {
   auto doc = json::parse(bytes);
   if (!doc) return fail(envelope_not_json);
   auto payload = json::string_field(*doc, "payload");
@@ -96,10 +103,10 @@ Result<Envelope> Envelope::parse(std::string_view bytes) {
   return envelope;
 }
 
-Result<ReleaseRecord> open_manifest(std::string_view bytes, const std::array<std::uint8_t, 32>& key,
-                                    DigestCase digits) {
+ManifestResult<ReleaseRecord> open_manifest(std::string_view bytes, const std::array<std::uint8_t, 32>& key,
+                                            DigestCase digits) {
   auto envelope = Envelope::parse(bytes);
-  if (!envelope) return fail(envelope.error());
+  TRY(envelope);
   if (!crypto::ed25519_verify(key, crypto::bytes_of(envelope->payload), envelope->signature))
     return fail(signature_refused);
   return read_release(envelope->payload, digits);

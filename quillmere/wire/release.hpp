@@ -45,12 +45,32 @@ struct ReleaseRecord {
   bool operator==(const ReleaseRecord&) const = default;
 };
 
+// The first problem found in a manifest.
+enum class ManifestError {
+  envelope_not_json,
+  not_an_envelope,
+  signature_not_bytes,
+  signature_refused,
+  payload_not_json,
+  key_missing,
+  wrong_platform,
+  zero_counter,
+  malformed_artifact,
+  malformed_game_bundle,
+};
+
+// The problem in a few words, for the service's log; the launcher shows its own text.
+const char* describe(ManifestError error);
+
+template <typename T>
+using ManifestResult = Result<T, ManifestError>;
+
 // The manifest document: the release record as JSON text and its signature bytes.
 struct Envelope {
   std::string payload;
   std::vector<std::uint8_t> signature;
 
-  static Result<Envelope> parse(std::string_view bytes);
+  static ManifestResult<Envelope> parse(std::string_view bytes);
 };
 
 // The digest letters a reader takes. Upper-case hex is a valid manifest for the launcher (its
@@ -60,9 +80,8 @@ enum class DigestCase { Any, Lower };
 // The release in a manifest whose envelope is well formed, whose signature verifies under `key`
 // over the payload as sent, and whose record keeps every rule: the platform tag, non-zero
 // revision and launcher build, and every artifact present a 64-digit digest of 1 to
-// 134,217,728 bytes. Otherwise a text naming the first problem found (for the service's log;
-// the launcher shows its own).
-Result<ReleaseRecord> open_manifest(std::string_view bytes, const std::array<std::uint8_t, 32>& key,
+// 134,217,728 bytes. Otherwise the first problem found.
+ManifestResult<ReleaseRecord> open_manifest(std::string_view bytes, const std::array<std::uint8_t, 32>& key,
                                     DigestCase digits);
 
 }  // namespace quillmere::wire

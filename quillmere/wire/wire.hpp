@@ -2,9 +2,10 @@
 // The game ticket and its line format between processes: one compact JSON object and "\n".
 // The launcher hands it to the game and to a new launcher over a pipe; the game reads it back.
 #include <cstddef>
-#include <expected>
 #include <string>
 #include <string_view>
+
+#include "platform/result.hpp"
 
 namespace quillmere::wire {
 
@@ -25,7 +26,7 @@ struct Error {
 };
 
 template <typename T>
-using WireResult = std::expected<T, Error>;
+using WireResult = Result<T, Error>;
 
 // {"username":"…","ticket":"…"}, standard JSON string escaping, no line feed.
 std::string to_json(const GameTicket& value);

@@ -17,9 +17,11 @@
 
 #include "platform/gfx/gfx.hpp"
 #include "quillmere/wire/wire.hpp"
-#include "texts.hpp"
+#include "service/texts.hpp"
 
 namespace {
+
+namespace texts = service::texts;
 
 constexpr std::size_t ticket_limit = 1024;
 

@@ -91,7 +91,7 @@ void main() {
 }
 )glsl";
 
-Result<gfx::Material> lighting_material() {
+gfx::GfxResult<gfx::Material> lighting_material() {
   return gfx::load_material(lighting_vertex_source, lighting_fragment_source,
                             {.uniforms = {{"Seconds", gfx::UniformType::Float1}, {"View", gfx::UniformType::Float4}}});
 }

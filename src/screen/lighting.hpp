@@ -13,6 +13,6 @@ extern const std::string_view lighting_fragment_source;
 // The material with its two uniforms: "Seconds" (program time) and "View" (the painting's
 // visible crop: offset x, y, size x, y). Default pipeline. Fails only when the GL context
 // refuses the shaders.
-Result<gfx::Material> lighting_material();
+gfx::GfxResult<gfx::Material> lighting_material();
 
 }  // namespace screen

@@ -18,10 +18,10 @@ Pictures Pictures::decode(std::span<const std::uint8_t> background_png, std::spa
   return Pictures{gfx::decode_png(background_png), gfx::decode_png(logo_png)};
 }
 
-Result<Observatory> Observatory::load() { return load(Pictures::decode()); }
+gfx::GfxResult<Observatory> Observatory::load() { return load(Pictures::decode()); }
 
-Result<Observatory> Observatory::load(std::span<const std::uint8_t> background_png,
-                                      std::span<const std::uint8_t> logo_png) {
+gfx::GfxResult<Observatory> Observatory::load(std::span<const std::uint8_t> background_png,
+                                              std::span<const std::uint8_t> logo_png) {
   return load(Pictures::decode(background_png, logo_png));
 }
 
@@ -31,22 +31,22 @@ Fonts Fonts::load(float display_scale) {
                .heading = front::load_system_font({"Georgia Bold.ttf", "Georgia:bold"})};
 }
 
-Result<Observatory> Observatory::load(Pictures pictures) {
+gfx::GfxResult<Observatory> Observatory::load(Pictures pictures) {
   return load(std::move(pictures), Fonts::load(gfx::dpi_scale()));
 }
 
-Result<Observatory> Observatory::load(Pictures pictures, Fonts fonts) {
+gfx::GfxResult<Observatory> Observatory::load(Pictures pictures, Fonts fonts) {
   if (!pictures.background) return fail(pictures.background.error());
   if (!pictures.logo) return fail(pictures.logo.error());
   Observatory o;
   o.heading_font = std::move(fonts.heading);
   auto lighting = lighting_material();
-  if (!lighting) return fail(lighting.error());
+  TRY(lighting);
   o.lighting = *lighting;
   o.art = std::move(fonts.art);
   o.background = gfx::texture_from_image(*pictures.background);
   o.logo = gfx::texture_from_image(*pictures.logo);
-  if (!o.background || !o.logo) return fail("No graphics context.");
+  if (!o.background || !o.logo) return fail(gfx::Error::no_context);
   return o;
 }
 

@@ -18,8 +18,8 @@ namespace screen {
 // The embedded pictures decoded, not yet on the GPU. Decoding needs no graphics context, so the
 // launcher does it on a thread of its own while the window opens.
 struct Pictures {
-  Result<gfx::Image> background;
-  Result<gfx::Image> logo;
+  gfx::GfxResult<gfx::Image> background;
+  gfx::GfxResult<gfx::Image> logo;
 
   static Pictures decode();
   static Pictures decode(std::span<const std::uint8_t> background_png, std::span<const std::uint8_t> logo_png);
@@ -43,13 +43,13 @@ struct Observatory {
 
   // Fails only when the embedded pictures or the lighting shaders cannot be used: the screen
   // cannot be shown then.
-  static Result<Observatory> load();
-  static Result<Observatory> load(std::span<const std::uint8_t> background_png,
-                                  std::span<const std::uint8_t> logo_png);
+  static gfx::GfxResult<Observatory> load();
+  static gfx::GfxResult<Observatory> load(std::span<const std::uint8_t> background_png,
+                                          std::span<const std::uint8_t> logo_png);
   // With the pictures already decoded (they are moved to the GPU and dropped), and the fonts
   // loaded (by default now, at the window's display scale).
-  static Result<Observatory> load(Pictures pictures);
-  static Result<Observatory> load(Pictures pictures, Fonts fonts);
+  static gfx::GfxResult<Observatory> load(Pictures pictures);
+  static gfx::GfxResult<Observatory> load(Pictures pictures, Fonts fonts);
 
   // The fonts by role, with their fallbacks; nullptr is the graphics layer's default font.
   const gfx::Font* heading() const;

@@ -51,7 +51,7 @@ Result<std::vector<std::uint8_t>> receive(const Artifact& artifact, ArtifactInta
   // Up to 128 MiB: a slow line may take longer than any whole-call limit, only a stall ends it.
   auto read = get(
       client, url, ticket, [&](std::span<const std::uint8_t> chunk) { return intake.take(chunk); }, true);
-  if (!read) return fail(read.error());
+  TRY(read);
   return intake.finish();
 }
 
@@ -73,7 +73,7 @@ Result<std::filesystem::path> Artifact::install(const std::filesystem::path& roo
   auto pending = PendingFile::create(file);
   ArtifactIntake intake(*this, events, texts::label_updating_launcher, pending ? &*pending : nullptr);
   auto bytes = receive(*this, intake, client, ticket);
-  if (!bytes) return fail(bytes.error());
+  TRY(bytes);
   if (!pending || intake.copy_error() || !pending->commit(true)) return fail(texts::check_permissions);
   return file;
 }

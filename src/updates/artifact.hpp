@@ -20,8 +20,8 @@ using Events = channel::Sender<Event>;
 
 using quillmere::wire::artifact_limit;  // 128 MiB
 
-// HOME/Library/Application Support/Quillmere/installed/macos-arm64; "Check permissions and free
-// space." when HOME is not set or empty.
+// HOME/Library/Application Support/Quillmere/installed/macos-arm64; texts::check_permissions
+// when HOME is not set or empty.
 Result<std::filesystem::path> root();
 
 // 64 lower-case hex digits of SHA-256.

@@ -4,7 +4,11 @@
 
 namespace updates {
 
-Result<net::ServiceClient> client(const Settings& settings) { return net::ServiceClient::create(settings); }
+Result<net::ServiceClient> client(const Settings& settings) {
+  auto made = net::ServiceClient::create(settings);
+  if (!made) return fail(texts::verification_failed);
+  return std::move(*made);
+}
 
 std::pair<std::string, std::string> bearer(const std::string& ticket) { return {"Authorization", "Bearer " + ticket}; }
 
@@ -48,7 +52,7 @@ Result<std::string> get(const net::ServiceClient& client, const std::string& url
     if (body.size() > cap) return fail(texts::verification_failed);
     return {};
   });
-  if (!read) return fail(read.error());
+  TRY(read);
   return body;
 }
 

@@ -13,7 +13,7 @@
 
 namespace updates {
 
-// "Release verification failed." when the trust root is not one PEM certificate.
+// texts::verification_failed when the trust root is not one PEM certificate.
 Result<net::ServiceClient> client(const Settings& settings);
 
 // {"Authorization", "Bearer " + ticket}
@@ -22,15 +22,15 @@ std::pair<std::string, std::string> bearer(const std::string& ticket);
 // Gets each chunk of a 200 body; an error text stops the read with that text.
 using ChunkReader = std::function<Result<void>(std::span<const std::uint8_t>)>;
 
-// GET `url` with the bearer ticket. No answer: "Cannot reach the update service."; 401/403:
-// "Session expired. Sign in again."; any status but 200: "Release unavailable. Try again."; a
-// body that breaks off: "Download interrupted. Try again.". `until_stalled` lifts the
-// whole-call limit: the GET ends only when it stalls (net::Limits).
+// GET `url` with the bearer ticket. No answer: texts::update_unreachable; 401/403:
+// texts::session_expired_sign_in; any status but 200: texts::release_unavailable; a body that
+// breaks off: texts::download_interrupted. `until_stalled` lifts the whole-call limit: the GET
+// ends only when it stalls (net::Limits).
 Result<void> get(const net::ServiceClient& client, const std::string& url, const std::string& ticket,
                  const ChunkReader& reader, bool until_stalled = false);
 
 // The same GET read whole; more than `cap` bytes (reading stops at cap + 1) is
-// "Release verification failed.".
+// texts::verification_failed.
 Result<std::string> get(const net::ServiceClient& client, const std::string& url, const std::string& ticket,
                         std::size_t cap);
 

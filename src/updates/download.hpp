@@ -27,7 +27,7 @@ class ArtifactIntake {
   ArtifactIntake(const ArtifactIntake&) = delete;
   ArtifactIntake& operator=(const ArtifactIntake&) = delete;
 
-  // Appends one chunk; "Release verification failed." as soon as more than `size` bytes
+  // Appends one chunk; texts::verification_failed as soon as more than `size` bytes
   // arrived. Sends Progress when the total reaches `size` or grew by 65,536 bytes.
   Result<void> take(std::span<const std::uint8_t> chunk);
 

@@ -42,7 +42,7 @@ struct Release {
 using Envelope = quillmere::wire::Envelope;
 
 // The release in the bytes when the envelope is well formed, signed with `release_key` over the
-// payload as sent, and every rule of an accepted release holds. "Release verification failed."
+// payload as sent, and every rule of an accepted release holds. texts::verification_failed
 // otherwise.
 Result<Release> verify(std::string_view bytes, const Settings& settings);
 

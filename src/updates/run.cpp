@@ -60,7 +60,7 @@ class Sequence {
   Result<Event> run() {
     const auto since = std::chrono::steady_clock::now();
     auto found = updates::root();
-    if (!found) return fail(found.error());
+    TRY(found);
     root_ = std::move(*found);
     std::error_code ec;
     fs::create_directories(root_, ec);
@@ -72,14 +72,14 @@ class Sequence {
     // Another launcher of this player installs until its job ends; this one waits for it, then
     // clears what runs that ended mid-install left behind.
     auto lock = InstallLock::take(root_, texts::check_permissions);
-    if (!lock) return fail(lock.error());
+    TRY(lock);
     lock->remove_stale_stages();
     lock->remove_stale_temporaries();
     auto bytes = fetch_manifest(client_, ticket_.ticket);
-    if (!bytes) return fail(bytes.error());
+    TRY(bytes);
     bytes_ = std::move(*bytes);
     auto release = verify(bytes_, settings_);
-    if (!release) return fail(release.error());
+    TRY(release);
     release_ = std::move(*release);
     if (auto previous = latest(root_, settings_); previous && is_rollback(release_, *previous))
       return fail(texts::verification_failed);
@@ -111,11 +111,11 @@ class Sequence {
     if (!newer) return std::nullopt;
 
     auto path = release_.launcher.install(root_, client_, ticket_.ticket, events_);
-    if (!path) return fail(path.error());
+    TRY(path);
     if (!atomic_write(manifest_, bytes_, false)) return fail(texts::check_permissions);
     progress(events_, texts::label_restarting);
     auto started = start(*path, {"--resume"}, ticket_);
-    if (!started) return fail(started.error());
+    TRY(started);
     return Quit{};
   }
 
@@ -125,7 +125,7 @@ class Sequence {
     const MacGame& mac_game = *release_.mac_game;
     auto download = macos::game::downloader(client_, ticket_.ticket, events_);
     auto executable = macos::game::prepare(root_, mac_game, release_.game.sha256, download, settings_);
-    if (!executable) return fail(executable.error());
+    TRY(executable);
     if (!holds(manifest_, bytes_) && !atomic_write(manifest_, bytes_, false)) return fail(texts::check_permissions);
     return Ready{ticket_, release_.version, std::move(*executable), mac_game.executable, since};
   }
@@ -145,18 +145,18 @@ class Sequence {
 
 Result<Event> run(Input input, const Events& events, const Settings& settings, const ExecutablePath& running) {
   auto client = updates::client(settings);
-  if (!client) return fail(client.error());
+  TRY(client);
 
   if (auto* logout = std::get_if<Logout>(&input)) {
     auto revoked = browser::revoke(*client, logout->ticket);
-    if (!revoked) return fail(revoked.error());
+    TRY(revoked);
     return LoggedOut{};
   }
 
   GameTicket ticket;
   if (auto* login = std::get_if<Login>(&input)) {
     auto signed_in = browser::login(*client, settings, login->create_account, login->cancel);
-    if (!signed_in) return fail(signed_in.error());
+    TRY(signed_in);
     events.send(Activate{});
     ticket = std::move(*signed_in);
   } else {

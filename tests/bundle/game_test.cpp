@@ -185,7 +185,7 @@ TEST_F(GameBundle, ADiskThatFillsWhileUnpackingIsNoBadRelease) {
 
   auto prepare_large = [&]() -> Result<void> {
     auto installed = prepare(large);
-    if (!installed) return fail(installed.error());
+    TRY(installed);
     return {};
   };
   {

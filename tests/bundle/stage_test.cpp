@@ -36,7 +36,7 @@ TEST(Stage, UnpacksAReleasedBundleWithItsModesAndIsRemovedWithItsOwner) {
   fs::path where;
   {
     auto stage = Stage::extract(dir / "root", archive);
-    ASSERT_TRUE(stage) << stage.error();
+    ASSERT_TRUE(stage) << text_of(stage.error());
     where = stage->path();
     EXPECT_EQ(where, dir / "root" / (".quillmere-update-" + updates::process_tag()));
     EXPECT_EQ(mode_of(where), 0700u);
@@ -72,7 +72,7 @@ TEST(Stage, ReadOnlyFoldersFromTheArchiveGoWithIt) {
   auto stage = Stage::extract(dir / "root", make_zip({{E::Folder, "App/", "", 0555},
                                                     {E::Folder, "App/Contents/", "", 0500},
                                                     {E::File, "App/Contents/file", "data", 0444}}));
-  ASSERT_TRUE(stage) << stage.error();
+  ASSERT_TRUE(stage) << text_of(stage.error());
   const fs::path where = stage->path();
   ASSERT_EQ(mode_of(where / "App/Contents"), 0500u);
   ASSERT_TRUE(unprivileged(dir.path(), [&] { Stage dropped = std::move(*stage); }));
@@ -87,14 +87,14 @@ TEST(Stage, OnlyOnePerParentAtATimeAndNoMissingParentIsMade) {
     ASSERT_TRUE(first);
     auto second = Stage::extract(dir.path(), archive);
     ASSERT_FALSE(second);
-    EXPECT_STREQ(second.error(), texts::app_update_pending);
+    EXPECT_STREQ(text_of(second.error()), texts::app_update_pending);
     EXPECT_TRUE(fs::exists(first->path() / "Quillmere.app/Contents/Info.plist"));
   }
   EXPECT_TRUE(Stage::extract(dir.path(), archive));
 
   auto orphan = Stage::extract(dir / "missing", archive);
   ASSERT_FALSE(orphan);
-  EXPECT_STREQ(orphan.error(), texts::app_update_pending);
+  EXPECT_STREQ(text_of(orphan.error()), texts::app_update_pending);
   EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
@@ -103,7 +103,7 @@ TEST(Stage, AnArchiveThatDoesNotUnpackLeavesNothing) {
   const std::vector<std::uint8_t> not_a_zip = {'P', 'K', 3, 4, 'n', 'o', 'p', 'e'};
   auto stage = Stage::extract(dir.path(), not_a_zip);
   ASSERT_FALSE(stage);
-  EXPECT_STREQ(stage.error(), texts::verification_failed);
+  EXPECT_STREQ(text_of(stage.error()), texts::verification_failed);
   EXPECT_TRUE(stages_in(dir.path()).empty());
 }
 
@@ -120,7 +120,7 @@ TEST(Stage, AnEntryWhoseBytesDoNotMatchItsCrcIsRefused) {
   *stored ^= 0x20;  // "The bytes ...": same size, another CRC
   auto stage = Stage::extract(dir.path(), archive);
   ASSERT_FALSE(stage);
-  EXPECT_STREQ(stage.error(), texts::verification_failed);
+  EXPECT_STREQ(text_of(stage.error()), texts::verification_failed);
   EXPECT_TRUE(stages_in(dir.path()).empty());
 }
 
@@ -149,7 +149,7 @@ TEST(Stage, EntriesReachingOutsideAreRefusedAndNothingIsWrittenOutside) {
   for (const auto& c : cases) {
     auto stage = Stage::extract(dir / "outer/parent", make_zip(c.entries));
     ASSERT_FALSE(stage) << c.name;
-    EXPECT_STREQ(stage.error(), texts::verification_failed) << c.name;
+    EXPECT_STREQ(text_of(stage.error()), texts::verification_failed) << c.name;
     EXPECT_EQ(snapshot(dir.path()), before) << c.name;
   }
 }
@@ -161,7 +161,7 @@ TEST(Stage, LinksThatStayInsideAreKept) {
                                                     {E::File, "App/Contents/real", "data", 0600},
                                                     {E::Link, "App/Contents/alias", "real"},
                                                     {E::Link, "App/top", "Contents/../Contents/real"}}));
-  ASSERT_TRUE(stage) << stage.error();
+  ASSERT_TRUE(stage) << text_of(stage.error());
   EXPECT_EQ(read_text(stage->path() / "App/top"), "data");
   EXPECT_EQ(mode_of(stage->path() / "App/Contents/real"), 0600u);
 }

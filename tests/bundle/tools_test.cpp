@@ -200,7 +200,7 @@ TEST(Rename, ExclusiveRefusesAnExistingTargetAndSwapExchanges) {
 
   auto refused = macos::rename(dir / "a", dir / "b", macos::rename_exclusive);
   ASSERT_FALSE(refused);
-  EXPECT_STREQ(refused.error(), texts::app_update_pending);
+  EXPECT_EQ(refused.error(), macos::ToolError::refused);
   EXPECT_EQ(read_text(dir / "a/file"), "a");
   EXPECT_EQ(read_text(dir / "b/file"), "b");
 
@@ -222,7 +222,7 @@ TEST(Rename, APathWithANulByteIsRefused) {
   std::string with_nul = (dir / "b").string() + std::string(1, '\0') + "c";
   auto refused = macos::rename(dir / "a", fs::path(with_nul), macos::rename_exclusive);
   ASSERT_FALSE(refused);
-  EXPECT_STREQ(refused.error(), texts::app_update_pending);
+  EXPECT_EQ(refused.error(), macos::ToolError::refused);
   EXPECT_TRUE(fs::exists(dir / "a"));
   EXPECT_FALSE(fs::exists(dir / "b"));
 }

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "player_fixture.hpp"
+#include "service/texts.hpp"
 #include "texts.hpp"
 
 namespace e2e {
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // What the stand-in game prints once it has read the player's ticket.
-const std::string welcome = std::string(texts::game_welcome) + player + "\n";
+const std::string welcome = std::string(service::texts::game_welcome) + player + "\n";
 
 // Every file and link of a bundle with its kind, mode and bytes: to see that nothing changed.
 std::map<std::string, std::string> contents_of(const fs::path& bundle) {

@@ -117,7 +117,9 @@ TEST(BundleZip, LaidOutAsDittoKeepsTheParentFolder) {
     std::string plain = name.ends_with("/") ? name.substr(0, name.size() - 1) : name;
     EXPECT_EQ(name.ends_with("/"), item.type == AE_IFDIR) << name;
     auto slash = plain.rfind('/');
-    if (slash != std::string::npos) EXPECT_TRUE(folders.count(plain.substr(0, slash))) << name << " before its folder";
+    if (slash != std::string::npos) {
+      EXPECT_TRUE(folders.count(plain.substr(0, slash))) << name << " before its folder";
+    }
     if (item.type == AE_IFDIR) folders.insert(plain);
     by_name[plain] = item;
   }

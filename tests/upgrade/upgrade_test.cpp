@@ -180,8 +180,8 @@ void install_with_failures(bool former_bundle, const Failure& failure) {
 
   int calls = 0;
   auto real_rename = world.host.rename;
-  world.host.rename = [&](const fs::path& from, const fs::path& to, unsigned flags) -> Result<void> {
-    if (failure.renames.contains(++calls)) return fail(texts::app_update_pending);
+  world.host.rename = [&](const fs::path& from, const fs::path& to, unsigned flags) -> Result<void, macos::ToolError> {
+    if (failure.renames.contains(++calls)) return fail(macos::ToolError::refused);
     return real_rename(from, to, flags);
   };
   world.host.start = [&](const fs::path& program, const std::vector<std::string>& arguments,

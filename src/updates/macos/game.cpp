@@ -53,9 +53,9 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
   if (verify_play(exe, mac_game.executable, settings)) return exe;
 
   auto bytes = download(mac_game.bundle, texts::label_downloading_quillmere);
-  if (!bytes) return fail(bytes.error());
+  TRY(bytes);
   auto stage = Stage::extract(root, *bytes);
-  if (!stage) return fail(stage.error());
+  if (!stage) return fail(text_of(stage.error()));
 
   const fs::path fresh = *stage / bundle_name;
   if (auto checked = verify_play(fresh / executable_in_bundle, mac_game.executable, settings); !checked)

@@ -27,15 +27,15 @@ Download downloader(const net::ServiceClient& client, const std::string& ticket,
 // The executable of an installed bundle of the release: the one in place when it passes
 // verify_play, else the downloaded bundle (which must declare `game_sha256` as its
 // QuillmereGameSHA256) with its Contents swapped in, or renamed into place when there is none.
-// "Game folder already in use." when a Quillmere.app is there that the launcher does not manage;
-// "Check permissions and free space." when it cannot be looked at or replaced.
+// texts::game_folder_in_use when a Quillmere.app is there that the launcher does not manage;
+// texts::check_permissions when it cannot be looked at or replaced.
 Result<std::filesystem::path> prepare(const std::filesystem::path& root, const MacGame& mac_game,
                                       const std::string& game_sha256, const Download& download,
                                       const Settings& settings);
 
 // The executable is Contents/MacOS/quillmere of a managed Quillmere.app with the expected size
 // and digest, the bundle's names and icon are the game's and its signature holds; otherwise
-// "Release verification failed.".
+// texts::verification_failed.
 Result<void> verify_play(const std::filesystem::path& executable, const Artifact& expected, const Settings& settings);
 
 // A real folder with a real Contents whose CFBundleIdentifier is the game's.

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "texts.hpp"
 #include "updates/atomic_write.hpp"
 #include "updates/leftovers.hpp"
 #include "updates/macos/tools.hpp"
@@ -17,14 +16,15 @@ namespace fs = std::filesystem;
 
 }  // namespace
 
-Result<Stage> Stage::extract(const fs::path& parent, std::span<const std::uint8_t> archive) {
+Result<Stage, ToolError> Stage::extract(const fs::path& parent, std::span<const std::uint8_t> archive) {
   fs::path dir = parent / (".quillmere-update-" + process_tag());
   if (dir.native().find('\0') != std::string::npos || ::mkdir(dir.c_str(), 0700) != 0)
-    return fail(texts::app_update_pending);
+    return fail(ToolError::refused);
   Stage stage(dir);
   fs::path zip = dir / "update.zip";
-  if (!atomic_write(zip, archive, false)) return fail(texts::check_permissions);
-  if (auto unzipped = unzip(zip, dir); !unzipped) return fail(unzipped.error());
+  if (!atomic_write(zip, archive, false)) return fail(ToolError::disk_refused);
+  auto unzipped = unzip(zip, dir);
+  TRY(unzipped);
   return stage;
 }
 

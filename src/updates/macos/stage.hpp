@@ -7,17 +7,17 @@
 #include <span>
 
 #include "platform/result.hpp"
+#include "updates/macos/tools.hpp"
 
 namespace updates::macos {
 
 class Stage {
  public:
   // Creates the folder (mode 0700; the parent must exist and the folder must not), writes the
-  // archive into it and unpacks it there. "App update pending. Check Applications
-  // permissions." when the folder cannot be created, "Check permissions and free space." when
-  // the archive or what it unpacks to cannot be written, "Release verification failed." when it
+  // archive into it and unpacks it there. Refused when the folder cannot be created,
+  // disk_refused when the archive or what it unpacks to cannot be written, bad_archive when it
   // does not unpack.
-  static Result<Stage> extract(const std::filesystem::path& parent, std::span<const std::uint8_t> archive);
+  static Result<Stage, ToolError> extract(const std::filesystem::path& parent, std::span<const std::uint8_t> archive);
 
   Stage(Stage&& other) noexcept;
   Stage& operator=(Stage&& other) noexcept;

@@ -11,6 +11,16 @@
 
 namespace updates::macos {
 
+// How a tool failed; text_of gives the sentence the module returns for it.
+enum class ToolError {
+  refused,       // the system refused a rename
+  disk_refused,  // the disk refused a write while unzipping
+  bad_archive,   // any other failure of the unzip tool
+};
+
+// texts::app_update_pending, texts::check_permissions and texts::verification_failed in turn.
+const char* text_of(ToolError error);
+
 // The value of `key` in bundle/Contents/Info.plist as raw text, invalid UTF-8 replaced and
 // white space trimmed at both ends; nothing when the key is missing or the file unreadable.
 std::optional<std::string> plist(const std::filesystem::path& bundle, const std::string& key);
@@ -28,13 +38,11 @@ enum RenameFlags : unsigned {
   rename_exclusive = 4,  // fail if `to` exists
 };
 
-// One atomic rename; "App update pending. Check Applications permissions." when it is refused
-// (also for a path holding a NUL byte).
-Result<void> rename(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags);
+// One atomic rename; refused also for a path holding a NUL byte.
+Result<void, ToolError> rename(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags);
 
-// Unzips `archive` into the existing folder `into`, modes kept. "Check permissions and free
-// space." when the disk refused a write, "Release verification failed." for any other failure
-// of the tool.
-Result<void> unzip(const std::filesystem::path& archive, const std::filesystem::path& into);
+// Unzips `archive` into the existing folder `into`, modes kept; disk_refused when the disk
+// refused a write, bad_archive for any other failure of the tool.
+Result<void, ToolError> unzip(const std::filesystem::path& archive, const std::filesystem::path& into);
 
 }  // namespace updates::macos

@@ -13,7 +13,6 @@
 
 #include "platform/bundle/plist.hpp"
 #include "platform/os/process.hpp"
-#include "texts.hpp"
 #include "updates/macos/tools.hpp"
 
 extern char** environ;
@@ -80,17 +79,17 @@ void register_bundle(const std::filesystem::path& bundle) {
   os::run(lsregister, {"-f", bundle.string()});
 }
 
-Result<void> rename(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags) {
+Result<void, ToolError> rename(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags) {
   if (from.native().find('\0') != std::string::npos || to.native().find('\0') != std::string::npos)
-    return fail(texts::app_update_pending);
-  if (::renamex_np(from.c_str(), to.c_str(), flags) != 0) return fail(texts::app_update_pending);
+    return fail(ToolError::refused);
+  if (::renamex_np(from.c_str(), to.c_str(), flags) != 0) return fail(ToolError::refused);
   return {};
 }
 
 // ditto's exit status does not tell a full disk from a bad archive.
-Result<void> unzip(const std::filesystem::path& archive, const std::filesystem::path& into) {
+Result<void, ToolError> unzip(const std::filesystem::path& archive, const std::filesystem::path& into) {
   if (os::run("/usr/bin/ditto", {"-x", "-k", "--norsrc", archive.string(), into.string()}) != 0)
-    return fail(texts::verification_failed);
+    return fail(ToolError::bad_archive);
   return {};
 }
 

@@ -9,7 +9,6 @@
 #include "platform/bundle/extract.hpp"
 #include "platform/bundle/plist.hpp"
 #include "platform/bundle/seal.hpp"
-#include "texts.hpp"
 #include "updates/macos/tools.hpp"
 
 namespace updates::macos {
@@ -31,25 +30,25 @@ void register_bundle(const std::filesystem::path& bundle) {
   ::close(fd);
 }
 
-Result<void> rename(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags) {
+Result<void, ToolError> rename(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags) {
   if (from.native().find('\0') != std::string::npos || to.native().find('\0') != std::string::npos)
-    return fail(texts::app_update_pending);
+    return fail(ToolError::refused);
   unsigned linux_flags = 0;
   if (flags & rename_swap) linux_flags |= RENAME_EXCHANGE;
   if (flags & rename_exclusive) linux_flags |= RENAME_NOREPLACE;
-  if ((flags & ~unsigned(rename_swap | rename_exclusive)) != 0) return fail(texts::app_update_pending);
+  if ((flags & ~unsigned(rename_swap | rename_exclusive)) != 0) return fail(ToolError::refused);
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), linux_flags) != 0)
-    return fail(texts::app_update_pending);
+    return fail(ToolError::refused);
   return {};
 }
 
-Result<void> unzip(const std::filesystem::path& archive, const std::filesystem::path& into) {
+Result<void, ToolError> unzip(const std::filesystem::path& archive, const std::filesystem::path& into) {
   switch (bundle::extract_zip(archive, into)) {
     case bundle::Unzipped::done: return {};
-    case bundle::Unzipped::disk_refused: return fail(texts::check_permissions);
+    case bundle::Unzipped::disk_refused: return fail(ToolError::disk_refused);
     case bundle::Unzipped::bad_archive: break;
   }
-  return fail(texts::verification_failed);
+  return fail(ToolError::bad_archive);
 }
 
 }  // namespace updates::macos

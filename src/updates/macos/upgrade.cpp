@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <string_view>
-
 #include "platform/os/process.hpp"
 #include "texts.hpp"
 #include "updates/build_number.hpp"
@@ -20,10 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using quillmere::wire::GameTicket;
-
-bool pending(const Result<void>& outcome) {
-  return !outcome && std::string_view(outcome.error()) == texts::app_update_pending;
-}
 
 // The bundle around the running executable, when it is "Quillmere Launcher.app" and the
 // executable is its main one.
@@ -59,12 +53,12 @@ class Installer {
     return folders;
   }
 
-  // Installs into each folder in turn until one attempt ends with anything but "App update
-  // pending", or the hand-off has begun, or the user's folder cannot be made.
+  // Installs into each folder in turn until one does not refuse the install, or the hand-off
+  // has begun, or the user's folder cannot be made.
   Result<void> install(const std::vector<fs::path>& folders) {
     for (const auto& folder : folders) {
       Attempt attempt = install_into(folder);
-      if (attempt.stop || handoff_started_ || !pending(attempt.outcome)) return attempt.outcome;
+      if (attempt.stop || handoff_started_ || !attempt.refused) return attempt.outcome;
     }
     return fail(texts::app_update_pending);
   }
@@ -72,10 +66,11 @@ class Installer {
  private:
   struct Attempt {
     Result<void> outcome;
-    bool stop = false;  // no further folder is tried, whatever the outcome
+    bool stop = false;     // no further folder is tried, whatever the outcome
+    bool refused = false;  // the folder refused the install (texts::app_update_pending)
   };
 
-  static Attempt refused() { return {fail(texts::app_update_pending)}; }
+  static Attempt refused() { return {fail(texts::app_update_pending), false, true}; }
 
   bool may_replace(const fs::path& existing) const {
     auto build = version(existing, settings_);
@@ -108,7 +103,7 @@ class Installer {
     if (existing && !may_replace(*existing)) return refused();  // a newer or unreadable launcher stays
 
     auto stage = Stage::extract(folder, archive_);
-    if (!stage) return {fail(stage.error())};
+    if (!stage) return {fail(text_of(stage.error())), false, stage.error() == ToolError::refused};
     const fs::path fresh = *stage / launcher_bundle_name;
     if (!valid(fresh, build, settings_)) return {fail(texts::verification_failed)};
 
@@ -130,24 +125,26 @@ class Installer {
     if (outcome) return {outcome};
 
     // Put the folder back as it was; the stage takes the new bundle or the new Contents with it.
+    bool put_back = true;
     if (!existing) {
-      if (!host_.rename(target, fresh, rename_exclusive)) outcome = fail(texts::app_update_pending);
+      if (!host_.rename(target, fresh, rename_exclusive)) put_back = false;
     } else {
       if (!host_.rename(fresh / "Contents", target / "Contents", rename_swap)) {
         // The stage holds the old Contents, the only copy of the old launcher: it stays, and
         // the bundle keeps the name it has now.
         stage->keep();
-        return {fail(texts::app_update_pending)};
+        return refused();
       }
       fs::path restored = target;
       if (had_former_name) {
         if (host_.rename(target, former, rename_exclusive))
           restored = former;
         else
-          outcome = fail(texts::app_update_pending);
+          put_back = false;
       }
       register_bundle(restored);
     }
+    if (!put_back) return refused();
     return {outcome};
   }
 
@@ -191,7 +188,7 @@ Result<void> upgrade(const Release& release, const net::ServiceClient& client, c
   if (auto executable = installed(release, settings, host)) return host.start(*executable, {"--resume"}, ticket);
   if (!release.mac_bundle) return fail(texts::verification_failed);
   auto archive = release.mac_bundle->download(client, ticket.ticket, events, texts::label_downloading_launcher_app);
-  if (!archive) return fail(archive.error());
+  TRY(archive);
   events.send(Progress{texts::label_installing_launcher_app, 0.0f});
 
   auto user = user_applications();

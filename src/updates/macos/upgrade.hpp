@@ -12,6 +12,7 @@
 #include "platform/settings.hpp"
 #include "quillmere/wire/wire.hpp"
 #include "updates/artifact.hpp"
+#include "updates/macos/tools.hpp"
 #include "updates/manifest.hpp"
 
 namespace updates::macos {
@@ -21,7 +22,7 @@ namespace updates::macos {
 struct Host {
   std::filesystem::path system_applications = "/Applications";
   std::function<std::optional<std::filesystem::path>()> running_executable;  // default: os::executable_path
-  std::function<Result<void>(const std::filesystem::path&, const std::filesystem::path&, unsigned)> rename;
+  std::function<Result<void, ToolError>(const std::filesystem::path&, const std::filesystem::path&, unsigned)> rename;
   std::function<Result<void>(const std::filesystem::path&, const std::vector<std::string>&,
                              const quillmere::wire::GameTicket&)>
       start;  // default: updates::start
