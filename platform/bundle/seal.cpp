@@ -234,15 +234,10 @@ bool seal_folder_intact(const fs::path& folder) {
   return true;
 }
 
-bool real_folder(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 Result<void> write(const fs::path& bundle_dir, const std::array<std::uint8_t, 32>& private_key) {
-  if (!real_folder(bundle_dir) || !real_folder(bundle_dir / "Contents")) return fail(unreadable);
+  if (!os::real_folder(bundle_dir) || !os::real_folder(bundle_dir / "Contents")) return fail(unreadable);
   Listing listing;
   switch (scan(bundle_dir, "", listing)) {
     case Scan::Ok: break;
@@ -259,14 +254,14 @@ Result<void> write(const fs::path& bundle_dir, const std::array<std::uint8_t, 32
   fs::path folder = bundle_dir / seal_folder;
   std::error_code ec;
   fs::create_directory(folder, ec);
-  if (ec || !real_folder(folder)) return fail(unwritable);
+  if (ec || !os::real_folder(folder)) return fail(unwritable);
   if (!write_file(folder / listing_name, text) || !write_file(folder / signature_name, *signature))
     return fail(unwritable);
   return {};
 }
 
 bool verify(const fs::path& bundle_dir, const std::array<std::uint8_t, 32>& public_key) {
-  if (!real_folder(bundle_dir) || !real_folder(bundle_dir / "Contents")) return false;
+  if (!os::real_folder(bundle_dir) || !os::real_folder(bundle_dir / "Contents")) return false;
   fs::path folder = bundle_dir / seal_folder;
   if (!seal_folder_intact(folder)) return false;
   auto text = read_small_file(folder / listing_name, listing_limit);

@@ -1,7 +1,5 @@
 #include "updates/macos/paths.hpp"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <vector>
 
@@ -18,11 +16,6 @@ std::vector<fs::path> components(const fs::path& path) {
 }
 
 }  // namespace
-
-bool real_folder(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 bool same_path(const fs::path& a, const fs::path& b) { return components(a) == components(b); }
 

@@ -5,9 +5,6 @@
 
 namespace updates::macos {
 
-// The path itself, not following a symbolic link, is a directory.
-bool real_folder(const std::filesystem::path& path);
-
 // Equal component by component ("." and repeated separators aside).
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
