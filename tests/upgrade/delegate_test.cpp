@@ -81,6 +81,14 @@ TEST_F(Delegate, TheSameBuildsStandAloneCopyHandsOverToItsBundle) {
   EXPECT_EQ(world.started(16), "build 16 \n");
 }
 
+TEST_F(Delegate, AStandAloneCopyThatCannotBeResolvedIsNotWhereItRuns) {
+  LauncherBuild b16{world.dir / "b16", 16};
+  b16.install(world.system_apps);
+  running(cache(b16, false));  // the same path, but nothing is there
+  EXPECT_FALSE(delegate());
+  EXPECT_FALSE(world.was_started(16));
+}
+
 TEST_F(Delegate, ANewerInstalledBundleIsStartedWithoutArguments) {
   LauncherBuild b17{world.dir / "b17", 17};
   b17.install(world.user_apps);

@@ -21,8 +21,11 @@ bool same_path(const fs::path& a, const fs::path& b) { return components(a) == c
 
 bool same_file(const fs::path& a, const fs::path& b) {
   std::error_code ec;
-  bool same = fs::equivalent(a, b, ec);
-  return ec ? same_path(a, b) : same;
+  auto resolved_a = fs::canonical(a, ec);
+  if (ec) return false;
+  auto resolved_b = fs::canonical(b, ec);
+  if (ec) return false;
+  return resolved_a == resolved_b;
 }
 
 std::optional<fs::path> user_applications() {
