@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <openssl/evp.h>
 
 #include "platform/crypto.hpp"
+#include "platform/hex.hpp"
 #include "platform/json.hpp"
 #include "platform/os/folder.hpp"
 #include "platform/os/regular_file.hpp"
@@ -153,10 +153,6 @@ bool canonical_path(const std::string& path) {
   return path != folder && !path.starts_with(folder + "/");
 }
 
-bool lower_hex64(const std::string& s) {
-  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
 std::optional<Listing> parse_listing(std::string_view text) {
   auto doc = json::parse(text);
   if (!doc) return std::nullopt;
@@ -171,7 +167,7 @@ std::optional<Listing> parse_listing(std::string_view text) {
     Entry entry{*kind == "link", static_cast<unsigned>(*mode), {}};
     if (*kind == "file") {
       auto sha = json::string_field(item, "sha256");
-      if (!sha || !lower_hex64(*sha)) return std::nullopt;
+      if (!sha || !hex::is_64_digits(*sha, hex::Case::lower)) return std::nullopt;
       entry.content = *sha;
     } else if (*kind == "link") {
       auto target = json::string_field(item, "target");
