@@ -21,4 +21,12 @@ inline bool is_64_digits(std::string_view text, Case letters = Case::any) {
   return true;
 }
 
+// The value of one digit of either case; -1 for anything else.
+inline int value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace hex
