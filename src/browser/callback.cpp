@@ -1,5 +1,6 @@
 #include "browser/callback.hpp"
 
+#include "platform/ascii.hpp"
 #include "platform/hex.hpp"
 
 namespace browser {
@@ -9,14 +10,6 @@ namespace {
 constexpr std::string_view line_start = "GET /callback?code=";
 constexpr std::string_view line_end = " HTTP/1.1";
 constexpr std::string_view state_key = "&state=";
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool is_host(std::string_view name) {
   if (name.size() != 4) return false;
@@ -59,7 +52,7 @@ std::optional<std::string> read_callback(net::LineReader& reader, std::string_vi
     std::string_view text(*header);
     if (!is_host(text.substr(0, colon))) continue;
     // A second Host header could name another origin behind the first: refuse both.
-    if (++hosts > 1 || trim(text.substr(colon + 1)) != expected_host) return std::nullopt;
+    if (++hosts > 1 || ascii::trim(text.substr(colon + 1)) != expected_host) return std::nullopt;
   }
   if (hosts != 1) return std::nullopt;
   return code;

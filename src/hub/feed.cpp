@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "hub/documents.hpp"
+#include "platform/ascii.hpp"
 #include "platform/json.hpp"
 
 namespace hub {
@@ -13,11 +14,6 @@ constexpr std::size_t tag_limit = 26;
 constexpr std::size_t summary_limit = 106;
 constexpr std::size_t note_limit = 180;
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Blank means nothing but white space; the text itself is kept untrimmed.
-bool blank(std::string_view text) { return std::all_of(text.begin(), text.end(), is_space); }
-
 bool printable(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) {
     auto byte = static_cast<unsigned char>(c);
@@ -25,8 +21,9 @@ bool printable(std::string_view text) {
   });
 }
 
+// A blank text (nothing but white space) does not fit; a text that fits is kept untrimmed.
 bool fits(std::string_view text, std::size_t limit) {
-  return !blank(text) && text.size() <= limit && printable(text);
+  return !ascii::blank(text) && text.size() <= limit && printable(text);
 }
 
 bool valid(const Story& story) {
