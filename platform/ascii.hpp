@@ -1,6 +1,6 @@
 #pragma once
-// ASCII white space, as the request lines, documents and news that arrive from outside are
-// checked.
+// ASCII white space and printable text, as the request lines, documents and news that arrive
+// from outside are checked.
 #include <algorithm>
 #include <string_view>
 
@@ -18,5 +18,13 @@ inline std::string_view trim(std::string_view text) {
 
 // Nothing but white space; the empty text too.
 inline bool blank(std::string_view text) { return std::all_of(text.begin(), text.end(), is_space); }
+
+// Every byte from 0x20 (space) to 0x7e ("~").
+inline bool printable(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte <= 0x7e;
+  });
+}
 
 }  // namespace ascii

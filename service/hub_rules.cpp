@@ -1,6 +1,5 @@
 #include "service/hub_rules.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -28,12 +27,8 @@ bool read_count(const json::Value* value, std::optional<std::uint64_t>& out) {
   return bool(number);
 }
 
-bool printable(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
-}
-
 std::optional<std::string> text_problem(const std::string& text, const char* what, std::size_t limit) {
-  if (ascii::blank(text) || text.size() > limit || !printable(text))
+  if (ascii::blank(text) || text.size() > limit || !ascii::printable(text))
     return std::string("its ") + what + " must be 1 to " + std::to_string(limit) +
            " printable ASCII characters, not all blank";
   return std::nullopt;

@@ -14,16 +14,9 @@ constexpr std::size_t tag_limit = 26;
 constexpr std::size_t summary_limit = 106;
 constexpr std::size_t note_limit = 180;
 
-bool printable(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x20 && byte <= 0x7e;
-  });
-}
-
 // A blank text (nothing but white space) does not fit; a text that fits is kept untrimmed.
 bool fits(std::string_view text, std::size_t limit) {
-  return !ascii::blank(text) && text.size() <= limit && printable(text);
+  return !ascii::blank(text) && text.size() <= limit && ascii::printable(text);
 }
 
 bool valid(const Story& story) {
