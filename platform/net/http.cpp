@@ -100,6 +100,10 @@ Result<ServiceClient> ServiceClient::create(const Settings& settings, const Limi
   return client;
 }
 
+std::pair<std::string, std::string> bearer(std::string_view ticket) {
+  return {"Authorization", "Bearer " + std::string(ticket)};
+}
+
 const std::string& ServiceClient::service_origin() const { return shared_->origin; }
 
 namespace {

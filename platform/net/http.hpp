@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct Request {
   // on a slow but steady line arrives however long it takes.
   bool until_stalled = false;
 };
+
+// {"Authorization", "Bearer " + ticket}: the player's ticket on a call to the game service.
+std::pair<std::string, std::string> bearer(std::string_view ticket);
 
 // The client's time limits. Tests make them short; the launcher keeps these.
 struct Limits {

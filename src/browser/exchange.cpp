@@ -72,7 +72,7 @@ Result<void> revoke(const net::ServiceClient& client, std::string_view ticket) {
   net::Request request;
   request.method = "POST";
   request.url = client.service_origin() + "/api/auth/revoke";
-  request.headers = {{"Authorization", "Bearer " + std::string(ticket)}};
+  request.headers = {net::bearer(ticket)};
   request.timeout = revoke_limit;
 
   std::optional<long> status;

@@ -6,14 +6,12 @@ namespace updates {
 
 Result<net::ServiceClient> client(const Settings& settings) { return net::ServiceClient::create(settings); }
 
-std::pair<std::string, std::string> bearer(const std::string& ticket) { return {"Authorization", "Bearer " + ticket}; }
-
 Result<void> get(const net::ServiceClient& client, const std::string& url, const std::string& ticket,
                  const ChunkReader& reader, bool until_stalled) {
   net::Request request;
   request.url = url;
   request.until_stalled = until_stalled;
-  request.headers.push_back(bearer(ticket));
+  request.headers.push_back(net::bearer(ticket));
 
   long status = 0;
   const char* stopped_with = nullptr;
