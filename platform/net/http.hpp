@@ -57,6 +57,10 @@ struct BodySink {
   std::function<bool(std::span<const std::uint8_t> chunk)> on_chunk;
 };
 
+// Appends as much of the chunk as keeps `body` within `limit` bytes; false once `body` holds
+// `limit`, so that a sink returning it stops there and never keeps more.
+bool append_up_to(std::string& body, std::span<const std::uint8_t> chunk, std::size_t limit);
+
 class ServiceClient {
  public:
   // "Release verification failed." when the trust root is not one PEM certificate.

@@ -1,6 +1,5 @@
 #include "browser/exchange.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -44,12 +43,7 @@ Result<quillmere::wire::GameTicket> exchange(const net::ServiceClient& client, s
             status = s;
             return s == 200;
           },
-      .on_chunk =
-          [&](std::span<const std::uint8_t> chunk) {
-            std::size_t take = std::min(answer_cap - body.size(), chunk.size());
-            body.append(reinterpret_cast<const char*>(chunk.data()), take);
-            return body.size() < answer_cap;
-          },
+      .on_chunk = [&](std::span<const std::uint8_t> chunk) { return net::append_up_to(body, chunk, answer_cap); },
   };
   auto done = client.perform(request, sink);
   if (!status) return fail(texts::signin_unreachable);

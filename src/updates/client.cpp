@@ -41,9 +41,7 @@ Result<std::string> get(const net::ServiceClient& client, const std::string& url
                         std::size_t cap) {
   std::string body;
   auto read = get(client, url, ticket, [&](std::span<const std::uint8_t> chunk) -> Result<void> {
-    std::size_t take = std::min(chunk.size(), cap + 1 - body.size());
-    body.append(reinterpret_cast<const char*>(chunk.data()), take);
-    if (body.size() > cap) return fail(texts::verification_failed);
+    if (!net::append_up_to(body, chunk, cap + 1)) return fail(texts::verification_failed);
     return {};
   });
   if (!read) return fail(read.error());
