@@ -4,8 +4,6 @@
 
 namespace updates {
 
-Result<net::ServiceClient> client(const Settings& settings) { return net::ServiceClient::create(settings); }
-
 Result<void> get(const net::ServiceClient& client, const std::string& url, const std::string& ticket,
                  const ChunkReader& reader, bool until_stalled) {
   net::Request request;

@@ -8,12 +8,8 @@
 
 #include "platform/net/http.hpp"
 #include "platform/result.hpp"
-#include "platform/settings.hpp"
 
 namespace updates {
-
-// "Release verification failed." when the trust root is not one PEM certificate.
-Result<net::ServiceClient> client(const Settings& settings);
 
 // Gets each chunk of a 200 body; an error text stops the read with that text.
 using ChunkReader = std::function<Result<void>(std::span<const std::uint8_t>)>;

@@ -135,7 +135,7 @@ class Sequence {
 }  // namespace
 
 Result<Event> run(Input input, const Events& events, const Settings& settings, const ExecutablePath& running) {
-  auto client = updates::client(settings);
+  auto client = net::ServiceClient::create(settings);
   if (!client) return fail(client.error());
 
   if (auto* logout = std::get_if<Logout>(&input)) {

@@ -32,7 +32,7 @@ const std::string ticket(64, 'e');
 net::ServiceClient client_for(const std::string& origin, const std::string& trust_root = dev_ca().pem()) {
   auto settings = dev_settings(origin);
   settings.trust_root = trust_root;
-  auto made = updates::client(settings);
+  auto made = net::ServiceClient::create(settings);
   if (!made) throw std::runtime_error("client");
   return *made;
 }
@@ -49,13 +49,13 @@ TEST(ClientTrust, TrustRootMustBeOnePemCertificate) {
   for (const auto& root : roots) {
     auto settings = dev_settings();
     settings.trust_root = root;
-    auto made = updates::client(settings);
+    auto made = net::ServiceClient::create(settings);
     ASSERT_FALSE(made.has_value()) << root;
     EXPECT_STREQ(made.error(), texts::verification_failed);
   }
   auto settings = dev_settings();
   settings.trust_root = ca;
-  EXPECT_TRUE(updates::client(settings).has_value());
+  EXPECT_TRUE(net::ServiceClient::create(settings).has_value());
 }
 
 // Answers every GET with the body "ok".

@@ -27,7 +27,7 @@ TEST(DevService, ManifestVerifiesAndItsFilesInstall) {
 
   Settings settings = build_settings();
   settings.service_origin = "https://127.0.0.1:" + std::to_string(service.port());
-  auto client = updates::client(settings);
+  auto client = net::ServiceClient::create(settings);
   ASSERT_TRUE(client.has_value());
 
   auto bytes = updates::fetch_manifest(*client, ticket);
