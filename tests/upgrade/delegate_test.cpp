@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "signing.hpp"
+#include "platform/crypto.hpp"
 #include "updates/artifact.hpp"
 #include "updates/build_number.hpp"
 #include "updates/delegate.hpp"
@@ -32,7 +33,7 @@ struct Delegate : testing::Test {
   // when `standalone` is set. The path of that stand-alone launcher.
   fs::path cache(const LauncherBuild& launcher, bool standalone) {
     std::string program = reporting_program("standalone");
-    updates::Artifact artifact{updates::sha(program), program.size()};
+    updates::Artifact artifact{crypto::sha256_hex(program), program.size()};
     if (standalone) {
       write_text(root / artifact.sha256, program);
       ::chmod((root / artifact.sha256).c_str(), 0700);
