@@ -113,7 +113,7 @@ Result<net::ServiceClient> bench_client() {
   Settings settings;
   settings.service_origin = origin;
   settings.trust_root = read_file(dev::ca_pem);
-  return updates::client(settings);
+  return net::ServiceClient::create(settings);
 }
 
 void BM_DownloadVerifyInstall(benchmark::State& state) {

@@ -131,7 +131,7 @@ std::string World::started(const std::string& tag) const {
 
 Result<void> upgrade(const World& world, const ArtifactServer& server, const updates::Release& release) {
   Settings settings = world.settings(server.origin());
-  auto client = updates::client(settings);
+  auto client = net::ServiceClient::create(settings);
   if (!client) return fail(client.error());
   auto [events, progress] = channel::make<updates::Event>();
   return updates::macos::upgrade(release, *client, player, events, settings, world.host);
