@@ -27,6 +27,11 @@ std::optional<std::string> decode(std::string_view text) {
 
 }  // namespace
 
+bool unreserved(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+         c == '.' || c == '~';
+}
+
 std::optional<Form> parse_form(std::string_view text) {
   Form form;
   std::size_t start = 0;
