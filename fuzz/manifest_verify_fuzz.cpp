@@ -6,20 +6,14 @@
 
 #include "dev_paths.hpp"
 #include "fuzz_support.hpp"
+#include "platform/hex.hpp"
 #include "platform/json.hpp"
 #include "platform/settings.hpp"
 #include "updates/manifest.hpp"
 
 namespace {
 
-bool hex64(const std::string& s) {
-  if (s.size() != 64) return false;
-  for (char c : s)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  return true;
-}
-
-bool well_formed(const updates::Artifact& a) { return hex64(a.sha256) && a.size >= 1 && a.size <= updates::artifact_limit; }
+bool well_formed(const updates::Artifact& a) { return hex::is_64_digits(a.sha256) && a.size >= 1 && a.size <= updates::artifact_limit; }
 
 // The envelope the service would send for this payload, signed over the string as it arrives.
 std::string signed_envelope(std::string_view payload) {

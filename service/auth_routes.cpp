@@ -4,6 +4,7 @@
 
 #include "platform/json.hpp"
 #include "quillmere/wire/wire.hpp"
+#include "service/form.hpp"
 #include "service/http_answers.hpp"
 #include "service/routes.hpp"
 #include "service/service_state.hpp"
@@ -19,10 +20,7 @@ struct ExchangeRequest {
 
 // A PKCE verifier: 43 to 128 unreserved characters.
 bool verifier_ok(const std::string& v) {
-  return v.size() >= 43 && v.size() <= 128 && std::all_of(v.begin(), v.end(), [](char c) {
-           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                  c == '.' || c == '_' || c == '~';
-         });
+  return v.size() >= 43 && v.size() <= 128 && std::all_of(v.begin(), v.end(), unreserved);
 }
 
 std::optional<ExchangeRequest> parse_exchange(const std::string& body) {

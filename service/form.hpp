@@ -13,6 +13,10 @@ using Form = std::map<std::string, std::string>;
 // given twice: a field must have exactly one meaning.
 std::optional<Form> parse_form(std::string_view text);
 
+// A character that URLs carry as it is (RFC 3986 "unreserved"): ASCII letters, digits and
+// "-", ".", "_", "~".
+bool unreserved(char c);
+
 // The query of a request target ("/login?a=b" gives "a=b"; no "?" gives "").
 std::string_view query_of(std::string_view target);
 

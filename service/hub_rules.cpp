@@ -1,16 +1,18 @@
 #include "service/hub_rules.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "platform/ascii.hpp"
 #include "platform/json.hpp"
+#include "quillmere/wire/news.hpp"
 
 namespace service {
 namespace {
 
+namespace wire = quillmere::wire;
+
 constexpr std::uint64_t capacity_limit = 999;
-constexpr std::size_t stories_limit = 16, notes_limit = 3;
 
 std::optional<std::string> size_problem(std::string_view text) {
   if (text.size() > hub_document_limit) return "it is over " + std::to_string(hub_document_limit) + " bytes";
@@ -27,47 +29,20 @@ bool read_count(const json::Value* value, std::optional<std::uint64_t>& out) {
   return bool(number);
 }
 
-bool blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-}
-
-bool printable(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
-}
-
 std::optional<std::string> text_problem(const std::string& text, const char* what, std::size_t limit) {
-  if (blank(text) || text.size() > limit || !printable(text))
+  if (ascii::blank(text) || text.size() > limit || !ascii::printable(text))
     return std::string("its ") + what + " must be 1 to " + std::to_string(limit) +
            " printable ASCII characters, not all blank";
   return std::nullopt;
 }
 
-struct Story {
-  std::string tag, title, summary;
-  std::vector<std::string> notes;
-};
-
-std::optional<Story> read_story(const json::Value& value) {
-  auto tag = json::string_field(value, "tag");
-  auto title = json::string_field(value, "title");
-  auto summary = json::string_field(value, "summary");
-  auto notes = json::field(value, "notes");
-  if (!tag || !title || !summary || !notes || !(*notes)->is_array()) return std::nullopt;
-  Story story{*tag, *title, *summary, {}};
-  for (const auto& note : **notes) {
-    if (!note.is_string()) return std::nullopt;
-    story.notes.push_back(note.get<std::string>());
-  }
-  return story;
-}
-
-std::optional<std::string> story_problem(const Story& story) {
-  if (auto problem = text_problem(story.title, "title", 42)) return problem;
-  if (auto problem = text_problem(story.tag, "tag", 26)) return problem;
-  if (auto problem = text_problem(story.summary, "summary", 106)) return problem;
-  if (story.notes.empty() || story.notes.size() > notes_limit) return "it must have 1 to 3 notes";
+std::optional<std::string> story_problem(const wire::Story& story) {
+  if (auto problem = text_problem(story.title, "title", wire::title_limit)) return problem;
+  if (auto problem = text_problem(story.tag, "tag", wire::tag_limit)) return problem;
+  if (auto problem = text_problem(story.summary, "summary", wire::summary_limit)) return problem;
+  if (story.notes.empty() || story.notes.size() > wire::max_notes) return "it must have 1 to 3 notes";
   for (const auto& note : story.notes)
-    if (auto problem = text_problem(note, "notes", 180)) return problem;
+    if (auto problem = text_problem(note, "notes", wire::note_limit)) return problem;
   return std::nullopt;
 }
 
@@ -111,15 +86,15 @@ std::optional<std::string> news_problem(std::string_view text) {
   auto doc = json::parse(text);
   if (!doc) return json_problem;
   if (!doc->is_array()) return "it must be an array of stories";
-  std::vector<Story> stories;
+  std::vector<wire::Story> stories;
   for (const auto& value : *doc) {
-    auto story = read_story(value);
+    auto story = wire::read_story(value);
     if (!story)
       return "story " + std::to_string(stories.size() + 1) +
              " needs the texts tag, title and summary and a list of texts, notes";
     stories.push_back(std::move(*story));
   }
-  if (stories.empty() || stories.size() > stories_limit) return "it must hold 1 to 16 stories";
+  if (stories.empty() || stories.size() > wire::max_stories) return "it must hold 1 to 16 stories";
   for (std::size_t i = 0; i < stories.size(); ++i)
     if (auto problem = story_problem(stories[i])) return "story " + std::to_string(i + 1) + ": " + *problem;
   return std::nullopt;

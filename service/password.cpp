@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 
 #include "platform/crypto.hpp"
+#include "platform/hex.hpp"
 
 namespace service {
 namespace {
@@ -20,7 +21,7 @@ std::optional<std::vector<std::uint8_t>> from_hex(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); i += 2) {
     int value = 0;
     for (char c : text.substr(i, 2)) {
-      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      int d = hex::is_digit(c, hex::Case::lower) ? hex::value(c) : -1;
       if (d < 0) return std::nullopt;
       value = value * 16 + d;
     }

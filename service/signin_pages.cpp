@@ -7,11 +7,6 @@
 namespace service {
 namespace {
 
-bool url_safe(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-         c == '.' || c == '~';
-}
-
 std::optional<std::uint16_t> port_number(const std::string& text) {
   if (text.empty() || text.size() > 5 || text[0] == '0') return std::nullopt;
   unsigned value = 0;
@@ -65,10 +60,10 @@ std::optional<SigninQuery> signin_query(const Form& fields) {
   const std::string* challenge = field(fields, "code_challenge");
   if (!port || !state || !challenge) return std::nullopt;
   auto number = port_number(*port);
-  if (!number || state->empty() || state->size() > 256 || !std::all_of(state->begin(), state->end(), url_safe))
+  if (!number || state->empty() || state->size() > 256 || !std::all_of(state->begin(), state->end(), unreserved))
     return std::nullopt;
   bool challenge_ok = challenge->size() == 43 && std::all_of(challenge->begin(), challenge->end(), [](char c) {
-                        return url_safe(c) && c != '.' && c != '~';
+                        return unreserved(c) && c != '.' && c != '~';
                       });
   if (!challenge_ok) return std::nullopt;
   return SigninQuery{*number, *state, *challenge};

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <openssl/evp.h>
 
 #include "platform/crypto.hpp"
+#include "platform/hex.hpp"
 #include "platform/json.hpp"
 #include "platform/os/folder.hpp"
 #include "platform/os/regular_file.hpp"
@@ -150,10 +150,6 @@ bool canonical_path(const std::string& path) {
   return path != folder && !path.starts_with(folder + "/");
 }
 
-bool lower_hex64(const std::string& s) {
-  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
 std::optional<Listing> parse_listing(std::string_view text) {
   auto doc = json::parse(text);
   if (!doc) return std::nullopt;
@@ -168,7 +164,7 @@ std::optional<Listing> parse_listing(std::string_view text) {
     Entry entry{*kind == "link", static_cast<unsigned>(*mode), {}};
     if (*kind == "file") {
       auto sha = json::string_field(item, "sha256");
-      if (!sha || !lower_hex64(*sha)) return std::nullopt;
+      if (!sha || !hex::is_64_digits(*sha, hex::Case::lower)) return std::nullopt;
       entry.content = *sha;
     } else if (*kind == "link") {
       auto target = json::string_field(item, "target");
@@ -231,11 +227,6 @@ bool seal_folder_intact(const fs::path& folder) {
   return true;
 }
 
-bool real_folder(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 const char* describe(Error error) {
@@ -249,7 +240,7 @@ const char* describe(Error error) {
 }
 
 Result<void, Error> write(const fs::path& bundle_dir, const std::array<std::uint8_t, 32>& private_key) {
-  if (!real_folder(bundle_dir) || !real_folder(bundle_dir / "Contents")) return fail(unreadable);
+  if (!os::real_folder(bundle_dir) || !os::real_folder(bundle_dir / "Contents")) return fail(unreadable);
   Listing listing;
   switch (scan(bundle_dir, "", listing)) {
     case Scan::Ok: break;
@@ -266,14 +257,14 @@ Result<void, Error> write(const fs::path& bundle_dir, const std::array<std::uint
   fs::path folder = bundle_dir / seal_folder;
   std::error_code ec;
   fs::create_directory(folder, ec);
-  if (ec || !real_folder(folder)) return fail(unwritable);
+  if (ec || !os::real_folder(folder)) return fail(unwritable);
   if (!write_file(folder / listing_name, text) || !write_file(folder / signature_name, *signature))
     return fail(unwritable);
   return {};
 }
 
 bool verify(const fs::path& bundle_dir, const std::array<std::uint8_t, 32>& public_key) {
-  if (!real_folder(bundle_dir) || !real_folder(bundle_dir / "Contents")) return false;
+  if (!os::real_folder(bundle_dir) || !os::real_folder(bundle_dir / "Contents")) return false;
   fs::path folder = bundle_dir / seal_folder;
   if (!seal_folder_intact(folder)) return false;
   auto text = read_small_file(folder / listing_name, listing_limit);

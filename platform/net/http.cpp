@@ -98,6 +98,16 @@ Result<ServiceClient, SetupError> ServiceClient::create(const Settings& settings
   return client;
 }
 
+bool append_up_to(std::string& body, std::span<const std::uint8_t> chunk, std::size_t limit) {
+  std::size_t take = std::min(chunk.size(), limit - body.size());
+  body.append(reinterpret_cast<const char*>(chunk.data()), take);
+  return body.size() < limit;
+}
+
+std::pair<std::string, std::string> bearer(std::string_view ticket) {
+  return {"Authorization", "Bearer " + std::string(ticket)};
+}
+
 const std::string& ServiceClient::service_origin() const { return shared_->origin; }
 
 namespace {
@@ -234,12 +244,7 @@ std::expected<ServiceClient::Answer, Failure> ServiceClient::fetch(const Request
     answer.status = status;
     return true;
   };
-  sink.on_chunk = [&](std::span<const std::uint8_t> chunk) {
-    std::size_t room = cap + 1 - answer.body.size();
-    std::size_t take = std::min(room, chunk.size());
-    answer.body.append(reinterpret_cast<const char*>(chunk.data()), take);
-    return answer.body.size() <= cap;
-  };
+  sink.on_chunk = [&](std::span<const std::uint8_t> chunk) { return append_up_to(answer.body, chunk, cap + 1); };
   auto result = perform(request, sink);
   if (!result) return std::unexpected(result.error());
   answer.status = *result;

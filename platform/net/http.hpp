@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct Request {
   // on a slow but steady line arrives however long it takes.
   bool until_stalled = false;
 };
+
+// {"Authorization", "Bearer " + ticket}: the player's ticket on a call to the game service.
+std::pair<std::string, std::string> bearer(std::string_view ticket);
 
 // The client's time limits. Tests make them short; the launcher keeps these.
 struct Limits {
@@ -58,6 +62,10 @@ enum class SetupError {
   trust_root,  // the trust root is not one PEM certificate
   no_share,    // libcurl could not make the shared connection cache
 };
+
+// Appends as much of the chunk as keeps `body` within `limit` bytes; false once `body` holds
+// `limit`, so that a sink returning it stops there and never keeps more.
+bool append_up_to(std::string& body, std::span<const std::uint8_t> chunk, std::size_t limit);
 
 class ServiceClient {
  public:

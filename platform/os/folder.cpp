@@ -1,5 +1,7 @@
 #include "platform/os/folder.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace os {
@@ -12,6 +14,11 @@ std::optional<std::vector<std::string>> sorted_names(const std::filesystem::path
   if (ec) return std::nullopt;
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool real_folder(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace os

@@ -3,17 +3,12 @@
 #include "platform/settings.hpp"
 
 #include "build_settings.inc"
+#include "platform/hex.hpp"
 
 bool parse_key_hex(const std::string& hex, std::array<std::uint8_t, 32>& out) {
   if (hex.size() != 64) return false;
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   for (std::size_t i = 0; i < 32; ++i) {
-    int hi = digit(hex[2 * i]), lo = digit(hex[2 * i + 1]);
+    int hi = hex::value(hex[2 * i]), lo = hex::value(hex[2 * i + 1]);
     if (hi < 0 || lo < 0) return false;
     out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
   }

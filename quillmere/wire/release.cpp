@@ -1,6 +1,7 @@
 #include "quillmere/wire/release.hpp"
 
 #include "platform/crypto.hpp"
+#include "platform/hex.hpp"
 #include "platform/json.hpp"
 
 namespace quillmere::wire {
@@ -9,18 +10,13 @@ namespace {
 
 using enum ManifestError;
 
-bool digest_digit(char c, DigestCase digits) {
-  if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) return true;
-  return digits == DigestCase::Any && c >= 'A' && c <= 'F';
-}
-
 // A file record with a 64-digit digest and a size within the artifact limit, or nothing.
 std::optional<ArtifactRecord> artifact_from(const json::Value& value, DigestCase digits) {
   auto sha256 = json::string_field(value, "sha256");
   auto size = json::u64_field(value, "size");
-  if (!sha256 || !size || sha256->size() != 64 || *size < 1 || *size > artifact_limit) return std::nullopt;
-  for (char c : *sha256)
-    if (!digest_digit(c, digits)) return std::nullopt;
+  const hex::Case letters = digits == DigestCase::Any ? hex::Case::any : hex::Case::lower;
+  if (!sha256 || !size || !hex::is_64_digits(*sha256, letters) || *size < 1 || *size > artifact_limit)
+    return std::nullopt;
   return ArtifactRecord{*sha256, *size};
 }
 

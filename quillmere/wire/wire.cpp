@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "platform/hex.hpp"
 #include "platform/json.hpp"
 
 namespace quillmere::wire {
@@ -14,8 +15,6 @@ std::unexpected<Error> error(Error::Kind kind, int code = 0) { return std::unexp
 bool is_ascii_word_byte(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
-
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 }  // namespace
 
@@ -80,11 +79,6 @@ bool username_ok(std::string_view name) {
   return true;
 }
 
-bool ticket_ok(std::string_view ticket) {
-  if (ticket.size() != 64) return false;
-  for (char c : ticket)
-    if (!is_hex_digit(c)) return false;
-  return true;
-}
+bool ticket_ok(std::string_view ticket) { return hex::is_64_digits(ticket); }
 
 }  // namespace quillmere::wire

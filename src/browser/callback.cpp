@@ -1,5 +1,8 @@
 #include "browser/callback.hpp"
 
+#include "platform/ascii.hpp"
+#include "platform/hex.hpp"
+
 namespace browser {
 
 namespace {
@@ -7,26 +10,6 @@ namespace {
 constexpr std::string_view line_start = "GET /callback?code=";
 constexpr std::string_view line_end = " HTTP/1.1";
 constexpr std::string_view state_key = "&state=";
-
-// Exactly 64 characters, each 0-9, a-f or A-F.
-bool hex64(std::string_view text) {
-  if (text.size() != 64) return false;
-  for (char c : text) {
-    bool digit = c >= '0' && c <= '9';
-    bool lower = c >= 'a' && c <= 'f';
-    bool upper = c >= 'A' && c <= 'F';
-    if (!digit && !lower && !upper) return false;
-  }
-  return true;
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool is_host(std::string_view name) {
   if (name.size() != 4) return false;
@@ -48,7 +31,7 @@ std::optional<std::string> callback_code(std::string_view request_line, std::str
   std::size_t split = query.find(state_key);
   if (split == std::string_view::npos) return std::nullopt;
   std::string_view code = query.substr(0, split);
-  if (query.substr(split + state_key.size()) != state || !hex64(code)) return std::nullopt;
+  if (query.substr(split + state_key.size()) != state || !hex::is_64_digits(code)) return std::nullopt;
   return std::string(code);
 }
 
@@ -69,7 +52,7 @@ std::optional<std::string> read_callback(net::LineReader& reader, std::string_vi
     std::string_view text(*header);
     if (!is_host(text.substr(0, colon))) continue;
     // A second Host header could name another origin behind the first: refuse both.
-    if (++hosts > 1 || trim(text.substr(colon + 1)) != expected_host) return std::nullopt;
+    if (++hosts > 1 || ascii::trim(text.substr(colon + 1)) != expected_host) return std::nullopt;
   }
   if (hosts != 1) return std::nullopt;
   return code;

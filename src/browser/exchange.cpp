@@ -1,6 +1,5 @@
 #include "browser/exchange.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -44,12 +43,7 @@ Result<quillmere::wire::GameTicket> exchange(const net::ServiceClient& client, s
             status = s;
             return s == 200;
           },
-      .on_chunk =
-          [&](std::span<const std::uint8_t> chunk) {
-            std::size_t take = std::min(answer_cap - body.size(), chunk.size());
-            body.append(reinterpret_cast<const char*>(chunk.data()), take);
-            return body.size() < answer_cap;
-          },
+      .on_chunk = [&](std::span<const std::uint8_t> chunk) { return net::append_up_to(body, chunk, answer_cap); },
   };
   auto done = client.perform(request, sink);
   if (!status) return fail(texts::signin_unreachable);
@@ -72,7 +66,7 @@ Result<void> revoke(const net::ServiceClient& client, std::string_view ticket) {
   net::Request request;
   request.method = "POST";
   request.url = client.service_origin() + "/api/auth/revoke";
-  request.headers = {{"Authorization", "Bearer " + std::string(ticket)}};
+  request.headers = {net::bearer(ticket)};
   request.timeout = revoke_limit;
 
   std::optional<long> status;

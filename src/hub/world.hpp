@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "quillmere/wire/news.hpp"
+
 namespace hub {
 
 // The world-status document. Absent and null numbers are both "not given".
@@ -16,14 +18,7 @@ struct Status {
 };
 
 // One news item of the news document.
-struct Story {
-  std::string tag;
-  std::string title;
-  std::string summary;
-  std::vector<std::string> notes;
-
-  bool operator==(const Story&) const = default;
-};
+using Story = quillmere::wire::Story;
 
 // The world as the hub holds and the screen shows it.
 struct Checking {

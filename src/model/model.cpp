@@ -57,9 +57,9 @@ void Model::face(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Rgba colour) {
   gfx::Mesh& mesh = reserve(batch(6), 4, 6);
   std::size_t first = mesh.vertices.size();
   auto base = static_cast<std::uint16_t>(first);
-  const std::uint8_t bytes[4] = {to_byte(colour.r), to_byte(colour.g), to_byte(colour.b), to_byte(colour.a)};
+  const Bytes bytes = to_bytes(colour);
   std::uint32_t packed;
-  std::memcpy(&packed, bytes, 4);
+  std::memcpy(&packed, bytes.data(), 4);
   // The four corners side by side, so the compiler can place them with vector instructions.
   float x[4] = {a.x, b.x, c.x, d.x}, y[4] = {a.y, b.y, c.y, d.y}, z[4] = {a.z, b.z, c.z, d.z};
   detail::Placement(*this).all(x, y, z, 4);

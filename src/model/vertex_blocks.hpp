@@ -210,8 +210,8 @@ class FlatFaces {
     corner(1, b);
     corner(2, c);
     corner(3, d);
-    const std::uint8_t bytes[4] = {to_byte(colour.r), to_byte(colour.g), to_byte(colour.b), to_byte(colour.a)};
-    std::memcpy(&colour_[n_], bytes, 4);
+    const Bytes bytes = to_bytes(colour);
+    std::memcpy(&colour_[n_], bytes.data(), 4);
     if (++n_ == BLOCK) flush();
   }
 

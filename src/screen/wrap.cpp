@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "platform/ascii.hpp"
 #include "screen/observatory.hpp"
 #include "screen/type.hpp"
 
@@ -8,14 +9,6 @@ namespace {
 
 constexpr int most_lines_collected = 4;
 constexpr int most_lines_drawn = 3;
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Byte offsets that end a whole UTF-8 character, in increasing order.
 std::vector<std::size_t> character_ends(std::string_view s) {
@@ -44,16 +37,16 @@ std::size_t longest_fitting(std::string_view s, const gfx::Font* font, float siz
 
 std::vector<std::string_view> wrap(std::string_view text, const gfx::Font* font, float size, float width) {
   std::vector<std::string_view> lines;
-  std::string_view rest = trim(text);
+  std::string_view rest = ascii::trim(text);
   while (!rest.empty() && static_cast<int>(lines.size()) < most_lines_collected) {
     std::size_t cut = longest_fitting(rest, font, size, width);
     if (cut < rest.size()) {
       const std::size_t space = rest.substr(0, cut).rfind(' ');
       if (space != std::string_view::npos && space > 0) cut = space;
     }
-    const std::string_view piece = trim(rest.substr(0, cut));
+    const std::string_view piece = ascii::trim(rest.substr(0, cut));
     if (!piece.empty()) lines.push_back(piece);
-    rest = trim(rest.substr(cut));
+    rest = ascii::trim(rest.substr(cut));
   }
   return lines;
 }

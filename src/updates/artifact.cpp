@@ -19,9 +19,6 @@ Result<std::filesystem::path> root() {
   return *home / "Library/Application Support" / "Quillmere" / "installed" / "macos-arm64";
 }
 
-std::string sha(std::span<const std::uint8_t> bytes) { return crypto::sha256_hex(bytes); }
-std::string sha(std::string_view bytes) { return crypto::sha256_hex(bytes); }
-
 std::filesystem::path Artifact::path(const std::filesystem::path& root) const { return root / sha256; }
 
 bool Artifact::intact(const std::filesystem::path& file) const {

@@ -3,9 +3,7 @@
 // intact, its download into memory with a size cap and a digest check, and its installation.
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/channel.hpp"
@@ -23,10 +21,6 @@ using quillmere::wire::artifact_limit;  // 128 MiB
 // HOME/Library/Application Support/Quillmere/installed/macos-arm64; texts::check_permissions
 // when HOME is not set or empty.
 Result<std::filesystem::path> root();
-
-// 64 lower-case hex digits of SHA-256.
-std::string sha(std::span<const std::uint8_t> bytes);
-std::string sha(std::string_view bytes);
 
 // One file of a release, named by its digest.
 struct Artifact {

@@ -10,14 +10,12 @@ Result<net::ServiceClient> client(const Settings& settings) {
   return std::move(*made);
 }
 
-std::pair<std::string, std::string> bearer(const std::string& ticket) { return {"Authorization", "Bearer " + ticket}; }
-
 Result<void> get(const net::ServiceClient& client, const std::string& url, const std::string& ticket,
                  const ChunkReader& reader, bool until_stalled) {
   net::Request request;
   request.url = url;
   request.until_stalled = until_stalled;
-  request.headers.push_back(bearer(ticket));
+  request.headers.push_back(net::bearer(ticket));
 
   long status = 0;
   const char* stopped_with = nullptr;
@@ -47,9 +45,7 @@ Result<std::string> get(const net::ServiceClient& client, const std::string& url
                         std::size_t cap) {
   std::string body;
   auto read = get(client, url, ticket, [&](std::span<const std::uint8_t> chunk) -> Result<void> {
-    std::size_t take = std::min(chunk.size(), cap + 1 - body.size());
-    body.append(reinterpret_cast<const char*>(chunk.data()), take);
-    if (body.size() > cap) return fail(texts::verification_failed);
+    if (!net::append_up_to(body, chunk, cap + 1)) return fail(texts::verification_failed);
     return {};
   });
   TRY(read);

@@ -1,23 +1,18 @@
 #pragma once
-// The client of the update service and the reading of its answers: bearer ticket, the status
+// The client of the update service and the reading of its answers: the status
 // classification shared by the manifest fetch and every download, and body reads with a cap.
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
-#include <utility>
 
 #include "platform/net/http.hpp"
 #include "platform/result.hpp"
-#include "platform/settings.hpp"
 
 namespace updates {
 
 // texts::verification_failed when the trust root is not one PEM certificate.
 Result<net::ServiceClient> client(const Settings& settings);
-
-// {"Authorization", "Bearer " + ticket}
-std::pair<std::string, std::string> bearer(const std::string& ticket);
 
 // Gets each chunk of a 200 body; an error text stops the read with that text.
 using ChunkReader = std::function<Result<void>(std::span<const std::uint8_t>)>;

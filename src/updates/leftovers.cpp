@@ -25,10 +25,7 @@ std::string random_part() {
     auto now = std::chrono::system_clock::now().time_since_epoch().count();
     for (auto& b : bytes) b = static_cast<std::uint8_t>(now), now >>= 8;
   }
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  for (auto b : bytes) out += {hex[b >> 4], hex[b & 15]};
-  return out;
+  return crypto::hex(bytes);
 }
 
 bool all_of(std::string_view text, std::string_view allowed) {

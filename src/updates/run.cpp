@@ -17,6 +17,7 @@
 #include "updates/client.hpp"
 #include "updates/install_lock.hpp"
 #include "updates/macos/game.hpp"
+#include "updates/macos/paths.hpp"
 #include "updates/macos/upgrade.hpp"
 #include "updates/manifest.hpp"
 #include "updates/start.hpp"
@@ -28,20 +29,10 @@ namespace fs = std::filesystem;
 
 void progress(const Events& events, const char* label) { events.send(Progress{label, 0.0f}); }
 
-// Both paths lead, through every link and relative part, to the same file.
-bool same_file(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  auto resolved_a = fs::canonical(a, ec);
-  if (ec) return false;
-  auto resolved_b = fs::canonical(b, ec);
-  if (ec) return false;
-  return resolved_a == resolved_b;
-}
-
 // This process is the release's own stand-alone launcher, intact in the cache.
 bool runs_from_cache(const Release& release, const fs::path& launcher, const ExecutablePath& running) {
   auto self = running();
-  return self && same_file(*self, launcher) && release.launcher.intact(launcher);
+  return self && macos::same_file(*self, launcher) && release.launcher.intact(launcher);
 }
 
 // The manifest cache file holds exactly these bytes already. Anything but a regular file

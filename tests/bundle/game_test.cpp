@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bundles.hpp"
+#include "platform/crypto.hpp"
 #include "texts.hpp"
 #include "updates/artifact.hpp"
 #include "updates/macos/game.hpp"
@@ -15,7 +16,7 @@ using namespace bundle_test;
 namespace game = updates::macos::game;
 
 updates::Artifact artifact_of(const std::vector<std::uint8_t>& bytes) {
-  return {updates::sha(bytes), bytes.size()};
+  return {crypto::sha256_hex(bytes), bytes.size()};
 }
 
 // One published game build: its zip and the MacGame record of a release carrying it.

@@ -13,14 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
-  for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return done();
-}
-
 TEST_F(JobTest, AbandonedJobNeverBlocksTheWindowAndLeavesNoHalfFile) {
   StandIn stand_in(manifest(), data.root);
   stand_in.hold();

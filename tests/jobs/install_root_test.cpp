@@ -19,14 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
-  for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return done();
-}
-
 // A lock request on `folder` is blocked, as /proc/locks lists it ("->", then device:inode).
 bool someone_waits_for(const fs::path& folder) {
   struct stat st {};

@@ -19,6 +19,14 @@ namespace jobs_test {
 
 using namespace std::chrono_literals;
 
+bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+  for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+    if (done()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return done();
+}
+
 std::vector<updates::Event> drain(channel::Receiver<updates::Event>& events, std::chrono::seconds limit) {
   std::vector<updates::Event> seen;
   const auto until = std::chrono::steady_clock::now() + limit;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ namespace jobs_test {
 namespace fs = std::filesystem;
 
 using Home = TempHome;
+
+// Whether `done` holds within the limit, asked every 5 ms.
+bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit);
 
 // Every event of a job until its final one; fails the test when the job sends nothing final
 // within the limit or the channel closes without it.

@@ -14,6 +14,7 @@
 
 #include "hostile_server.hpp"
 #include "loopback.hpp"
+#include "platform/crypto.hpp"
 #include "signing.hpp"
 #include "texts.hpp"
 #include "updates/artifact.hpp"
@@ -32,7 +33,7 @@ const std::string ticket(64, 'e');
 net::ServiceClient client_for(const std::string& origin, const std::string& trust_root = dev_ca().pem()) {
   auto settings = dev_settings(origin);
   settings.trust_root = trust_root;
-  auto made = updates::client(settings);
+  auto made = net::ServiceClient::create(settings);
   if (!made) throw std::runtime_error("client");
   return *made;
 }
@@ -255,7 +256,7 @@ class Install : public Service {
     fs::create_directories(root);
     artifact_body.resize(300'000);
     for (std::size_t i = 0; i < artifact_body.size(); ++i) artifact_body[i] = static_cast<char>(i * 31 + 7);
-    artifact = {updates::sha(artifact_body), artifact_body.size()};
+    artifact = {crypto::sha256_hex(artifact_body), artifact_body.size()};
   }
   void TearDown() override { fs::remove_all(root); }
   std::string read(const fs::path& p) {
@@ -327,7 +328,7 @@ TEST_F(Install, FailuresLeaveTheFinalNameUntouched) {
   updates::Artifact wrong_size{artifact.sha256, artifact.size + 1};
   EXPECT_STREQ(error_of(wrong_size.install(root, c, ticket, tx)), texts::verification_failed);
   only_the_old_file();
-  updates::Artifact wrong_digest{updates::sha(std::string_view("other")), artifact.size};
+  updates::Artifact wrong_digest{crypto::sha256_hex(std::string_view("other")), artifact.size};
   EXPECT_FALSE(fs::exists(wrong_digest.path(root)));
   EXPECT_STREQ(error_of(wrong_digest.install(root, c, ticket, tx)), texts::verification_failed);
   only_the_old_file();
@@ -379,7 +380,7 @@ std::string head(std::uint64_t length) {
 
 TEST(RawAnswers, OneByteTooManyStopsTheReadAtOnce) {
   const std::string body(200'000, 'x');
-  const updates::Artifact artifact{updates::sha(body), body.size()};
+  const updates::Artifact artifact{crypto::sha256_hex(body), body.size()};
   std::atomic<bool> client_hung_up{false};
   hostile::Server server([&](hostile::Peer& c) {
     // The extra byte goes out, then the server keeps the connection open.
@@ -396,7 +397,7 @@ TEST(RawAnswers, OneByteTooManyStopsTheReadAtOnce) {
 
 TEST(RawAnswers, ShortOrCutBodies) {
   const std::string body(100'000, 'y');
-  const updates::Artifact artifact{updates::sha(body), body.size()};
+  const updates::Artifact artifact{crypto::sha256_hex(body), body.size()};
   struct Case {
     const char* name;
     std::string answer;
@@ -434,7 +435,7 @@ TEST(RawAnswers, DownloadsEndWhenTheyStallNotAfterATotalTime) {
   limits.stall_time = 2s;
   limits.stall_floor = 1'000;
   const std::string body(120 * 1024, 's');
-  const updates::Artifact artifact{updates::sha(body), body.size()};
+  const updates::Artifact artifact{crypto::sha256_hex(body), body.size()};
   using Send = std::function<void(hostile::Peer&)>;
   const Send steady = [&](hostile::Peer& conn) {  // 40 KiB a second
     bool going = conn.send(head(body.size()));

@@ -191,7 +191,7 @@ TEST_F(Folder, PendingFileReplacesTheFileOnlyWhenCommitted) {
 
 TEST_F(Folder, IntactComparesSizeAndLowerCaseDigest) {
   const std::string content(200'000, 'q');
-  updates::Artifact artifact{updates::sha(content), content.size()};
+  updates::Artifact artifact{crypto::sha256_hex(content), content.size()};
   auto file = artifact.path(dir);
   EXPECT_EQ(file, dir / artifact.sha256);
   EXPECT_FALSE(artifact.intact(file));  // missing
@@ -211,11 +211,6 @@ TEST_F(Folder, IntactComparesSizeAndLowerCaseDigest) {
   for (char& c : upper.sha256) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   ASSERT_NE(upper.sha256, artifact.sha256);
   EXPECT_FALSE(upper.intact(file));
-}
-
-TEST(Sha, LowerCaseHexOfSha256) {
-  EXPECT_EQ(updates::sha(std::string_view("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(updates::sha(std::string_view("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 // Both folders under HOME; an unset or empty HOME gives neither (an empty one would put them
@@ -279,7 +274,7 @@ class Intake : public testing::TestWithParam<ChunkCase> {};
 TEST_P(Intake, ProgressAboutEvery64KiBAndAtTheEnd) {
   std::vector<std::uint8_t> content(200'000);
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i * 7);
-  updates::Artifact artifact{updates::sha(content), content.size()};
+  updates::Artifact artifact{crypto::sha256_hex(content), content.size()};
   auto [tx, rx] = channel::make<updates::Event>();
   updates::ArtifactIntake intake(artifact, tx, "Updating launcher");
   for (std::size_t at = 0; at < content.size(); at += GetParam().chunk) {
@@ -308,7 +303,7 @@ TEST(IntakeFaults, SizeAndDigestAreEnforced) {
     return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
   };
   auto [tx, rx] = channel::make<updates::Event>();
-  const updates::Artifact right{updates::sha(content), content.size()};
+  const updates::Artifact right{crypto::sha256_hex(content), content.size()};
 
   {  // one byte too many fails as it arrives
     updates::ArtifactIntake intake(right, tx, "l");
@@ -326,7 +321,7 @@ TEST(IntakeFaults, SizeAndDigestAreEnforced) {
   }
   std::string upper = right.sha256;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const updates::Artifact wrong_digests[] = {{upper, content.size()}, {updates::sha(std::string_view("x")), content.size()}};
+  const updates::Artifact wrong_digests[] = {{upper, content.size()}, {crypto::sha256_hex(std::string_view("x")), content.size()}};
   for (const auto& wrong : wrong_digests) {
     updates::ArtifactIntake intake(wrong, tx, "l");
     ASSERT_TRUE(intake.take(bytes(content)).has_value());
@@ -340,7 +335,7 @@ TEST(IntakeFaults, SizeAndDigestAreEnforced) {
 TEST(IntakeFaults, LargeBodiesAreHashedAndCopiedExactly) {
   std::vector<std::uint8_t> content(3 * (1 << 20) + 12'345);
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>((i * 131) >> 3);
-  const updates::Artifact artifact{updates::sha(content), content.size()};
+  const updates::Artifact artifact{crypto::sha256_hex(content), content.size()};
   const fs::path dir = fs::temp_directory_path() / ("intake-test-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   auto [tx, rx] = channel::make<updates::Event>();
@@ -370,7 +365,7 @@ TEST(IntakeFaults, LargeBodiesAreHashedAndCopiedExactly) {
 
 TEST(IntakeFaults, ClosedWindowDoesNotStopTheDownload) {
   const std::string content(70'000, 'w');
-  updates::Artifact artifact{updates::sha(content), content.size()};
+  updates::Artifact artifact{crypto::sha256_hex(content), content.size()};
   auto [tx, rx] = channel::make<updates::Event>();
   { auto gone = std::move(rx); }
   updates::ArtifactIntake intake(artifact, tx, "l");

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/crypto.hpp"
 #include "platform/settings.hpp"
 #include "service_fixture.hpp"
 #include "texts.hpp"
@@ -27,7 +28,7 @@ TEST(DevService, ManifestVerifiesAndItsFilesInstall) {
 
   Settings settings = build_settings();
   settings.service_origin = "https://127.0.0.1:" + std::to_string(service.port());
-  auto client = updates::client(settings);
+  auto client = net::ServiceClient::create(settings);
   ASSERT_TRUE(client.has_value());
 
   auto bytes = updates::fetch_manifest(*client, ticket);
@@ -40,7 +41,7 @@ TEST(DevService, ManifestVerifiesAndItsFilesInstall) {
   auto [events, progress] = channel::make<updates::Event>();
   auto bundle = release->mac_game->bundle.download(*client, ticket, events, texts::label_downloading_quillmere);
   ASSERT_TRUE(bundle.has_value()) << bundle.error();
-  EXPECT_EQ(updates::sha(*bundle), release->mac_game->bundle.sha256);
+  EXPECT_EQ(crypto::sha256_hex(*bundle), release->mac_game->bundle.sha256);
 
   TempDir root;
   auto installed = release->launcher.install(root.path(), *client, ticket, events);

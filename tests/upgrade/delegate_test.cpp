@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "signing.hpp"
+#include "platform/crypto.hpp"
 #include "updates/artifact.hpp"
 #include "updates/build_number.hpp"
 #include "updates/delegate.hpp"
@@ -32,7 +33,7 @@ struct Delegate : testing::Test {
   // when `standalone` is set. The path of that stand-alone launcher.
   fs::path cache(const LauncherBuild& launcher, bool standalone) {
     std::string program = reporting_program("standalone");
-    updates::Artifact artifact{updates::sha(program), program.size()};
+    updates::Artifact artifact{crypto::sha256_hex(program), program.size()};
     if (standalone) {
       write_text(root / artifact.sha256, program);
       ::chmod((root / artifact.sha256).c_str(), 0700);
@@ -79,6 +80,14 @@ TEST_F(Delegate, TheSameBuildsStandAloneCopyHandsOverToItsBundle) {
   running(cache(b16, true));
   EXPECT_TRUE(delegate());
   EXPECT_EQ(world.started(16), "build 16 \n");
+}
+
+TEST_F(Delegate, AStandAloneCopyThatCannotBeResolvedIsNotWhereItRuns) {
+  LauncherBuild b16{world.dir / "b16", 16};
+  b16.install(world.system_apps);
+  running(cache(b16, false));  // the same path, but nothing is there
+  EXPECT_FALSE(delegate());
+  EXPECT_FALSE(world.was_started(16));
 }
 
 TEST_F(Delegate, ANewerInstalledBundleIsStartedWithoutArguments) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dev_paths.hpp"
+#include "platform/crypto.hpp"
 #include "platform/os/process.hpp"
 #include "updates/artifact.hpp"
 #include "updates/client.hpp"
@@ -24,7 +25,7 @@ std::vector<std::uint8_t> bytes_of(const fs::path& file) {
   return {text.begin(), text.end()};
 }
 
-updates::Artifact artifact_of(const std::vector<std::uint8_t>& bytes) { return {updates::sha(bytes), bytes.size()}; }
+updates::Artifact artifact_of(const std::vector<std::uint8_t>& bytes) { return {crypto::sha256_hex(bytes), bytes.size()}; }
 
 }  // namespace
 
@@ -94,7 +95,7 @@ ArtifactServer::ArtifactServer() {
 
 void ArtifactServer::serve(const std::vector<std::uint8_t>& bytes) {
   std::lock_guard lock(mutex_);
-  files_[updates::sha(bytes)] = std::string(bytes.begin(), bytes.end());
+  files_[crypto::sha256_hex(bytes)] = std::string(bytes.begin(), bytes.end());
 }
 
 World::World() {

@@ -1,5 +1,6 @@
 #include "updates/macos/game.hpp"
 
+#include "platform/os/folder.hpp"
 #include "texts.hpp"
 #include "updates/macos/paths.hpp"
 #include "updates/macos/stage.hpp"
@@ -28,7 +29,7 @@ Download downloader(const net::ServiceClient& client, const std::string& ticket,
 }
 
 bool managed(const fs::path& bundle, const Settings& settings) {
-  return real_folder(bundle) && real_folder(bundle / "Contents") &&
+  return os::real_folder(bundle) && os::real_folder(bundle / "Contents") &&
          plist(bundle, "CFBundleIdentifier") == settings.game_bundle_id;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/decimal.hpp"
-#include "updates/macos/paths.hpp"
+#include "platform/os/folder.hpp"
 #include "updates/macos/tools.hpp"
 
 namespace updates::macos {
@@ -23,7 +23,7 @@ fs::path build_icon(std::uint64_t build) {
 }
 
 std::optional<std::uint64_t> version(const fs::path& bundle, const Settings& settings) {
-  if (!real_folder(bundle) || !real_folder(bundle / "Contents")) return std::nullopt;
+  if (!os::real_folder(bundle) || !os::real_folder(bundle / "Contents")) return std::nullopt;
   if (plist(bundle, "CFBundleIdentifier") != settings.launcher_bundle_id) return std::nullopt;
   auto executable = plist(bundle, "CFBundleExecutable");
   if (executable != "KestrineLauncher" && executable != "QuillmereLauncher") return std::nullopt;

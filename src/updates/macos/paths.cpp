@@ -1,7 +1,5 @@
 #include "updates/macos/paths.hpp"
 
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "updates/home.hpp"
@@ -20,17 +18,15 @@ std::vector<fs::path> components(const fs::path& path) {
 
 }  // namespace
 
-bool real_folder(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool same_path(const fs::path& a, const fs::path& b) { return components(a) == components(b); }
 
 bool same_file(const fs::path& a, const fs::path& b) {
   std::error_code ec;
-  bool same = fs::equivalent(a, b, ec);
-  return ec ? same_path(a, b) : same;
+  auto resolved_a = fs::canonical(a, ec);
+  if (ec) return false;
+  auto resolved_b = fs::canonical(b, ec);
+  if (ec) return false;
+  return resolved_a == resolved_b;
 }
 
 std::optional<fs::path> user_applications() {

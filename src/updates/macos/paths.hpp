@@ -5,13 +5,12 @@
 
 namespace updates::macos {
 
-// The path itself, not following a symbolic link, is a directory.
-bool real_folder(const std::filesystem::path& path);
-
 // Equal component by component ("." and repeated separators aside).
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// The same file on disk, or when that cannot be told, the same path.
+// Both paths lead, through every link and relative part, to the same file; false when either
+// cannot be resolved, so that a launcher unsure where it runs from is never taken for the copy
+// asked about.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // HOME/Applications; nothing when HOME is not set or empty.
