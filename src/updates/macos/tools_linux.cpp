@@ -1,6 +1,4 @@
 // The bundle tools on Linux: libplist, the bundle seal, libarchive and renameat2.
-#ifndef __APPLE__
-
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -9,6 +7,7 @@
 #include "platform/bundle/extract.hpp"
 #include "platform/bundle/plist.hpp"
 #include "platform/bundle/seal.hpp"
+#include "platform/os/flush.hpp"
 #include "texts.hpp"
 #include "updates/macos/tools.hpp"
 
@@ -40,6 +39,7 @@ Result<void> rename(const std::filesystem::path& from, const std::filesystem::pa
   if ((flags & ~unsigned(rename_swap | rename_exclusive)) != 0) return fail(texts::app_update_pending);
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), linux_flags) != 0)
     return fail(texts::app_update_pending);
+  os::flush_folder(to.parent_path());
   return {};
 }
 
@@ -53,5 +53,3 @@ Result<void> unzip(const std::filesystem::path& archive, const std::filesystem::
 }
 
 }  // namespace updates::macos
-
-#endif
