@@ -8,6 +8,8 @@ file(MAKE_DIRECTORY ${WORK}/bin)
 foreach(framework AppKit Foundation CoreServices OpenGL)
   file(MAKE_DIRECTORY ${WORK}/frameworks/${framework}.framework)
 endforeach()
+# FindOpenGL looks for the framework's gl.h.
+file(WRITE ${WORK}/frameworks/OpenGL.framework/Headers/gl.h "")
 file(WRITE ${WORK}/bin/sw_vers "#!/bin/sh\necho 14.0\n")
 file(CHMOD ${WORK}/bin/sw_vers PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 file(WRITE ${WORK}/darwin.cmake
@@ -96,7 +98,7 @@ endif()
 
 # Trees the Apple branch refuses, each with the reason it gives.
 foreach(case "-DCMAKE_OSX_ARCHITECTURES=x86_64|arm64 and macOS 13" "-DCMAKE_OSX_DEPLOYMENT_TARGET=12.0|arm64 and macOS 13"
-             "-DQUILLMERE_GL=gles3|QUILLMERE_GL=gl41")
+             "-DQUILLMERE_GL=gles3|QUILLMERE_GL[ =a-z]*gl41")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 setting)
   list(GET case 1 reason)
