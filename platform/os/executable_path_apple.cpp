@@ -20,8 +20,12 @@ std::optional<std::filesystem::path> executable_path() {
   // The path the program was started by may go through symbolic links or hold "..": the
   // bundle checks compare real paths.
   std::unique_ptr<char, decltype(&::free)> real(::realpath(buffer.data(), nullptr), &::free);
-  if (!real) return std::nullopt;
-  return std::filesystem::path(real.get());
+  if (real) return std::filesystem::path(real.get());
+  // The file is gone (removed under the running program): the path it was started from is
+  // still the answer, as far as it can be made plain without the disk.
+  std::filesystem::path started(buffer.data());
+  if (!started.is_absolute()) return std::nullopt;
+  return started.lexically_normal();
 }
 
 }  // namespace os
