@@ -12,8 +12,10 @@ bool keep_only_standard_streams(posix_spawn_file_actions_t& actions, posix_spawn
   if (posix_spawnattr_getflags(&attr, &flags) != 0) return false;
   if (posix_spawnattr_setflags(&attr, static_cast<short>(flags | POSIX_SPAWN_CLOEXEC_DEFAULT)) != 0) return false;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    // Inheriting a descriptor we do not have open would make the spawn fail.
-    if (::fcntl(fd, F_GETFD) == -1) continue;
+    // As on Linux, a stream we do not have open (inheriting it would fail the spawn) or one
+    // marked close-on-exec (a pipe end that landed on 0-2) is not passed on.
+    int flags = ::fcntl(fd, F_GETFD);
+    if (flags == -1 || (flags & FD_CLOEXEC) != 0) continue;
     if (posix_spawn_file_actions_addinherit_np(&actions, fd) != 0) return false;
   }
   return true;
