@@ -1,7 +1,6 @@
 #include "platform/bundle/extract.hpp"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +13,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "platform/bundle/links_inside.hpp"
 #include "platform/os/fd.hpp"
 #include "platform/os/regular_file.hpp"
+#include "platform/os/thread_folder.hpp"
 
 namespace bundle {
 namespace {
@@ -127,27 +128,6 @@ Unzipped extract_here(int archive_fd) {
   return archive_read_close(in.get()) == ARCHIVE_OK ? Unzipped::done : Unzipped::bad_archive;
 }
 
-// Every symbolic link below `root`, followed on the disk, ends inside `root`. The check at entry
-// time does not see links that lead through other links.
-bool links_stay_inside(const fs::path& root) {
-  std::error_code ec;
-  fs::path base = fs::canonical(root, ec);
-  if (ec) return false;
-  fs::recursive_directory_iterator it(base, fs::directory_options::none, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    if (!it->is_symlink(ec)) continue;
-    // Resolved from the link's own folder: a link whose last part is missing is not followed
-    // by weakly_canonical, and would pass wherever the rest of its target led.
-    fs::path target = fs::read_symlink(it->path(), ec);
-    if (ec) return false;
-    fs::path resolved = fs::weakly_canonical(it->path().parent_path() / target, ec);
-    if (ec) return false;
-    auto [stop, rest] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
-    if (stop != base.end()) return false;
-  }
-  return !ec;
-}
-
 }  // namespace
 
 Unzipped extract_zip(const fs::path& archive_path, const fs::path& into) {
@@ -160,9 +140,10 @@ Unzipped extract_zip(const fs::path& archive_path, const fs::path& into) {
   // A thread of its own with its own current folder: changing the process's current folder
   // would move every other thread's relative paths with it.
   std::thread worker([&] {
-    if (::unshare(CLONE_FS) == 0 && ::fchdir(folder.get()) == 0) result = extract_here(source->get());
+    if (os::enter_folder_alone(folder.get()) == 0) result = extract_here(source->get());
   });
   worker.join();
+  // The check at entry time does not see links that lead through other links.
   if (result == Unzipped::done && !links_stay_inside(into)) return Unzipped::bad_archive;
   return result;
 }

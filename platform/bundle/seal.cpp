@@ -14,6 +14,7 @@
 #include "platform/crypto.hpp"
 #include "platform/hex.hpp"
 #include "platform/json.hpp"
+#include "platform/os/flush.hpp"
 #include "platform/os/folder.hpp"
 #include "platform/os/regular_file.hpp"
 
@@ -190,7 +191,7 @@ bool write_file(const fs::path& path, std::string_view bytes) {
   std::FILE* f = std::fopen(temp.c_str(), "wbx");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0 && ok;
+  ok = std::fflush(f) == 0 && os::flush_to_disk(fileno(f)) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
   std::error_code ec;
   if (ok) fs::rename(temp, path, ec);
@@ -198,6 +199,7 @@ bool write_file(const fs::path& path, std::string_view bytes) {
     fs::remove(temp, ec);
     return false;
   }
+  os::flush_folder(path.parent_path());
   return true;
 }
 

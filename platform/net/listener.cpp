@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/net/socket.hpp"
+
 namespace net {
 
 namespace {
@@ -81,8 +83,8 @@ std::optional<std::size_t> Connection::read(std::span<char> out) {
 bool Connection::write_all(std::string_view bytes) {
   if (fd_ < 0) return false;
   while (!bytes.empty()) {
-    // MSG_NOSIGNAL: a browser that closed its tab must not kill us with SIGPIPE.
-    ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    // A browser that closed its tab must not kill us with SIGPIPE.
+    ssize_t n = send_quietly(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -108,7 +110,7 @@ void Connection::close() {
 // ---- Listener ----
 
 std::optional<Listener> Listener::bind_loopback() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = tcp_socket();
   if (fd < 0) return std::nullopt;
   Listener listener(fd);
   sockaddr_in address{};
@@ -149,8 +151,8 @@ std::optional<std::uint16_t> Listener::port() const {
 
 std::expected<Connection, Listener::AcceptError> Listener::accept() {
   if (fd_ < 0) return std::unexpected(AcceptError::Failed);
-  // accept4 without SOCK_NONBLOCK: the new socket is blocking whatever the listener is.
-  int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  // The new socket is blocking whatever the listener is.
+  int fd = accept_connection(fd_);
   if (fd >= 0) return Connection(fd);
   switch (errno) {
     case EAGAIN:
@@ -165,7 +167,9 @@ std::expected<Connection, Listener::AcceptError> Listener::accept() {
     case ENETDOWN:
     case ENOPROTOOPT:
     case EHOSTDOWN:
+#ifdef ENONET
     case ENONET:
+#endif
     case EHOSTUNREACH:
     case ENETUNREACH:
       return std::unexpected(AcceptError::Pending);

@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
-#include <system_error>
+
+#include "platform/os/pipe.hpp"
+#include "platform/os/standard_streams.hpp"
 
 extern char** environ;
 
@@ -41,10 +42,14 @@ class SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
   bool standard_input(int fd) { return posix_spawn_file_actions_adddup2(&actions_, fd, STDIN_FILENO) == 0; }
+  bool standard_output(int fd) { return posix_spawn_file_actions_adddup2(&actions_, fd, STDOUT_FILENO) == 0; }
+  bool discard_standard_error() {
+    return posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0;
+  }
 
   std::optional<pid_t> spawn(const std::string& program, const std::vector<std::string>& args) {
     // Whatever another library opened without O_CLOEXEC stays ours; runs after the dup2s.
-    if (posix_spawn_file_actions_addclosefrom_np(&actions_, 3) != 0) return std::nullopt;
+    if (!keep_only_standard_streams(actions_, attr_)) return std::nullopt;
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -85,11 +90,41 @@ std::optional<ExitStatus> run(const std::string& program, const std::vector<std:
   return wait_exit(*pid);
 }
 
+std::optional<CapturedRun> run_with_output(const std::string& program, const std::vector<std::string>& args) {
+  int ends[2];
+  if (cloexec_pipe(ends) != 0) return std::nullopt;
+  Fd read_end(ends[0]);
+  Fd write_end(ends[1]);
+  if (!lift_above_standard_streams(write_end)) return std::nullopt;
+
+  SpawnSetup setup;
+  if (!setup.standard_output(write_end.get()) || !setup.discard_standard_error()) return std::nullopt;
+  auto pid = setup.spawn(program, args);
+  // The child holds the only writing end: its output ends when it does.
+  write_end.reset();
+  if (!pid) return std::nullopt;
+  std::string output;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(read_end.get(), buffer, sizeof buffer);
+    if (n > 0) {
+      output.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  // After a failed read, a child still writing must not block us: it gets EPIPE instead.
+  read_end.reset();
+  auto status = wait_exit(*pid);
+  if (!status) return std::nullopt;
+  return CapturedRun{*status, std::move(output)};
+}
+
 std::optional<PipedChild> start_with_input(const std::string& program, const std::vector<std::string>& args) {
   int ends[2];
   // Close-on-exec on both ends: no other child started meanwhile may hold them, or the child
   // reading this pipe would never see the end of its input.
-  if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+  if (cloexec_pipe(ends) != 0) return std::nullopt;
   Fd read_end(ends[0]);
   Fd write_end(ends[1]);
   if (!lift_above_standard_streams(read_end)) return std::nullopt;
@@ -126,19 +161,6 @@ std::optional<ExitStatus> poll_exit(pid_t pid) {
     if (r < 0 && errno == EINTR) continue;
     return -1;
   }
-}
-
-std::optional<std::filesystem::path> executable_path() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || path.empty()) return std::nullopt;
-  // Once the file has been replaced (a launcher upgrade renames over it) the kernel appends
-  // " (deleted)"; the path the program was started from is still the one without it.
-  constexpr std::string_view deleted = " (deleted)";
-  const std::string& text = path.native();
-  if (text.ends_with(deleted) && !std::filesystem::exists(path, error))
-    return std::filesystem::path(text.substr(0, text.size() - deleted.size()));
-  return path;
 }
 
 void ignore_sigpipe() {

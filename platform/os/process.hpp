@@ -21,6 +21,16 @@ using ExitStatus = int;
 // be started.
 std::optional<ExitStatus> run(const std::string& program, const std::vector<std::string>& args);
 
+struct CapturedRun {
+  ExitStatus status;
+  std::string output;  // everything the child wrote to its standard output
+};
+
+// Runs the program with its standard output captured, its standard error sent to /dev/null
+// (a warning there is no part of the value) and standard input inherited, and waits for it.
+// Nothing when it could not be started.
+std::optional<CapturedRun> run_with_output(const std::string& program, const std::vector<std::string>& args);
+
 struct PipedChild {
   pid_t pid;
   Fd input;  // the writing end of the child's standard input; close it to end that input

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/os/flush.hpp"
 #include "updates/leftovers.hpp"
 
 namespace updates {
@@ -30,15 +31,6 @@ std::error_code write_all(int fd, std::span<const std::uint8_t> bytes) {
     bytes = bytes.subspan(static_cast<std::size_t>(n));
   }
   return {};
-}
-
-// Only a hint: the data reaches the disk for certain at the fsync of commit.
-void start_writeback(int fd, std::uint64_t from, std::uint64_t length) {
-#ifdef __linux__
-  ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
-#else
-  (void)fd, (void)from, (void)length;
-#endif
 }
 
 }  // namespace
@@ -84,7 +76,8 @@ std::error_code PendingFile::write(std::span<const std::uint8_t> bytes) {
     written_ += piece.size();
     bytes = bytes.subspan(piece.size());
     if (written_ - writeback_from_ >= writeback_step) {
-      start_writeback(fd_, writeback_from_, written_ - writeback_from_);
+      // Only a hint: the data reaches the disk for certain at the flush of commit.
+      os::start_writeback(fd_, writeback_from_, written_ - writeback_from_);
       writeback_from_ = written_;
     }
   }
@@ -96,7 +89,7 @@ std::expected<void, std::error_code> PendingFile::commit(bool executable) {
   std::error_code error;
   if (executable && ::fchmod(fd_, 0700) != 0) {
     error = last_error();
-  } else if (::fsync(fd_) != 0) {
+  } else if (os::flush_to_disk(fd_) != 0) {
     error = last_error();
   }
   if (error) {
@@ -109,6 +102,7 @@ std::expected<void, std::error_code> PendingFile::commit(bool executable) {
     ::unlink(temp_.c_str());
     return std::unexpected(error);
   }
+  os::flush_folder(path_.parent_path());
   return {};
 }
 

@@ -29,7 +29,8 @@ class PendingFile {
   // commit has little left to wait for.
   std::error_code write(std::span<const std::uint8_t> bytes);
 
-  // `executable` gives mode 0700. Flushes data and metadata, closes and renames over `path`.
+  // `executable` gives mode 0700. Flushes data and metadata, closes, renames over `path` and
+  // flushes its folder, so that the rename survives a crash too.
   // On failure the temp is removed and the first error returned.
   std::expected<void, std::error_code> commit(bool executable);
 

@@ -1,7 +1,6 @@
 #include "updates/download.hpp"
 
-#include <sys/mman.h>
-
+#include "platform/os/pages.hpp"
 #include "texts.hpp"
 #include "updates/job.hpp"
 
@@ -11,19 +10,6 @@ namespace {
 constexpr std::uint64_t progress_step = 65'536;
 // The hashing thread is woken once per this many bytes, not once per network read.
 constexpr std::uint64_t hand_over_step = 1 << 20;
-// A fresh buffer is faulted in page by page as the bytes arrive; with 4 KiB pages that costs
-// about as much as hashing them. Large pages make the faults 512 times fewer. Only a hint.
-void prefer_large_pages(const std::uint8_t* data, std::size_t length) {
-#ifdef MADV_HUGEPAGE
-  constexpr std::uintptr_t large = 2 << 20;
-  auto start = (reinterpret_cast<std::uintptr_t>(data) + large - 1) & ~(large - 1);
-  auto end = (reinterpret_cast<std::uintptr_t>(data) + length) & ~(large - 1);
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-  (void)data, (void)length;
-#endif
-}
-
 }  // namespace
 
 ArtifactIntake::ArtifactIntake(const Artifact& artifact, const Events& events, const char* label, PendingFile* copy)
@@ -31,7 +17,9 @@ ArtifactIntake::ArtifactIntake(const Artifact& artifact, const Events& events, c
   // A verified release never names more than 128 MiB; anything larger is refused on arrival.
   bytes_.reserve(static_cast<std::size_t>(std::min(artifact.size, artifact_limit)));
   base_ = bytes_.data();
-  prefer_large_pages(base_, bytes_.capacity());
+  // A fresh buffer is faulted in page by page as the bytes arrive; with 4 KiB pages that costs
+  // about as much as hashing them. Large pages make the faults 512 times fewer.
+  os::prefer_large_pages(base_, bytes_.capacity());
   follower_ = std::thread([this] { follow(); });
 }
 

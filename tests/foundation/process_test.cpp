@@ -63,6 +63,7 @@ TEST_F(Process, MissingOrNonExecutableProgramDoesNotStart) {
     EXPECT_FALSE(os::run(program, {})) << program;
     EXPECT_FALSE(os::start(program, {})) << program;
     EXPECT_FALSE(os::start_with_input(program, {})) << program;
+    EXPECT_FALSE(os::run_with_output(program, {})) << program;
   }
 }
 
@@ -86,6 +87,10 @@ TEST_F(Process, EveryChildGetsDefaultSigpipeAndOnlyStandardStreams) {
     ASSERT_TRUE(piped);
     piped->input.reset();
     EXPECT_EQ(os::wait_exit(piped->pid), 0) << mode;
+
+    auto captured = os::run_with_output(kProbe, {mode});
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(captured->status, 0) << mode;
   }
   ::close(careless[0]);
   ::close(careless[1]);
@@ -137,6 +142,23 @@ TEST_F(Process, ExecutablePathNamesTheFileStartedEvenAfterItWasReplaced) {
   child->input.reset();
   EXPECT_EQ(os::wait_exit(child->pid), 0);
   EXPECT_EQ(read(dir_ / "out"), copy.string());
+}
+
+TEST_F(Process, RunWithOutputKeepsStandardOutputOnlyAndTheExitStatus) {
+  auto run = os::run_with_output("/bin/sh", {"-c", "printf 'value\\n'; echo warning >&2; printf 'more'; exit 4"});
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->status, 4);
+  EXPECT_EQ(run->output, "value\nmore");
+  // Standard error is not ours either: a tool's warnings stay out of the launcher's streams.
+  run = os::run_with_output("/bin/sh", {"-c", "test \"$(readlink /proc/$$/fd/2)\" = /dev/null"});
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->status, 0);
+
+  // More than a pipe holds, so the reading must go on while the child writes.
+  run = os::run_with_output("/bin/sh", {"-c", "head -c 300000 /dev/zero"});
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(run->output, std::string(300000, '\0'));
 }
 
 TEST_F(Process, WaitForAStrangerFails) { EXPECT_FALSE(os::wait_exit(1)); }

@@ -29,7 +29,8 @@ std::vector<std::string> calls;
 extern "C" int fsync(int fd) {
   using Fn = int (*)(int);
   static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "fsync"));
-  if (recording) calls.push_back("fsync");
+  struct stat st {};
+  if (recording) calls.push_back(::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? "fsync folder" : "fsync");
   return real(fd);
 }
 
@@ -119,13 +120,13 @@ TEST_F(Folder, AtomicWriteReplacesTheFileAndLeavesNoTemp) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(Folder, FlushesToDiskBeforeRenaming) {
+TEST_F(Folder, FlushesToDiskBeforeRenamingAndTheFolderAfter) {
   calls.clear();
   recording = true;
   auto written = updates::atomic_write(dir / "x", std::string_view("bytes"), true);
   recording = false;
   ASSERT_TRUE(written.has_value());
-  EXPECT_EQ(calls, (std::vector<std::string>{"fsync", "rename"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"fsync", "rename", "fsync folder"}));
 }
 
 TEST_F(Folder, ModeIsExactly0700WhenExecutableWhateverTheUmask) {

@@ -1,6 +1,4 @@
 // The build icon as the application icon, through AppKit's messages.
-#ifdef __APPLE__
-
 #include <objc/message.h>
 #include <objc/runtime.h>
 
@@ -43,5 +41,3 @@ void refresh_icon() {
 }
 
 }  // namespace updates::macos
-
-#endif

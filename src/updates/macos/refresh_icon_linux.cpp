@@ -1,6 +1,4 @@
 // The build icon as the window icon: Linux has no application icon apart from the window's.
-#ifndef __APPLE__
-
 #include <string>
 #include <vector>
 
@@ -43,5 +41,3 @@ void refresh_icon() {
 }
 
 }  // namespace updates::macos
-
-#endif

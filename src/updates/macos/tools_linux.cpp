@@ -1,6 +1,4 @@
 // The bundle tools on Linux: libplist, the bundle seal, libarchive and renameat2.
-#ifndef __APPLE__
-
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -9,6 +7,7 @@
 #include "platform/bundle/extract.hpp"
 #include "platform/bundle/plist.hpp"
 #include "platform/bundle/seal.hpp"
+#include "platform/os/flush.hpp"
 #include "updates/macos/tools.hpp"
 
 namespace updates::macos {
@@ -39,6 +38,7 @@ Result<void, ToolError> rename(const std::filesystem::path& from, const std::fil
   if ((flags & ~unsigned(rename_swap | rename_exclusive)) != 0) return fail(ToolError::refused);
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), linux_flags) != 0)
     return fail(ToolError::refused);
+  os::flush_folder(to.parent_path());
   return {};
 }
 
@@ -52,5 +52,3 @@ Result<void, ToolError> unzip(const std::filesystem::path& archive, const std::f
 }
 
 }  // namespace updates::macos
-
-#endif
