@@ -7,6 +7,8 @@
 
 #include "platform/crypto.hpp"
 #include "service/bundle_builder.hpp"
+#include "service/delta/earlier_release.hpp"
+#include "service/delta/index_builder.hpp"
 #include "service/data_folder.hpp"
 #include "service/files.hpp"
 #include "service/info_plist.hpp"
@@ -137,6 +139,11 @@ std::expected<ReleaseRecord, std::string> publish(const PublishSpec& spec) {
   release.game = *game;
   release.launcher = *launcher;
   release.mac_game = MacGame{*game_zip, *game};
+  if (spec.delta_index) {
+    auto index = delta::build_index(spec.data, spec.game_bundle);
+    if (!index) return Error(index.error());
+    release.mac_game->index = *index;
+  }
   if (spec.launcher_bundle) {
     auto bundle_zip = zip_and_store(spec.data, *spec.launcher_bundle);
     if (!bundle_zip) return Error(bundle_zip.error());
@@ -152,6 +159,8 @@ std::expected<ReleaseRecord, std::string> publish(const PublishSpec& spec) {
   std::string envelope = envelope_text(payload, *signature);
   if (envelope.size() > envelope_limit) return Error("the manifest would exceed 8192 bytes; shorten the version");
   if (!write_file_atomic(folder.manifest(), envelope)) return Error("cannot write " + folder.manifest().string());
+  if (release.mac_game->index && !delta::remember_index(spec.data, *release.mac_game->index))
+    return Error("cannot write the delta history of " + spec.data.string());
   return release;
 }
 

@@ -21,6 +21,8 @@ struct PublishSpec {
   std::uint64_t revision = 0;
   std::uint64_t launcher_build = 0;
   SigningKey key;
+  // Also publish the bundle index of delta updates (mac_game.index) with its packs and patches.
+  bool delta_index = true;
 };
 
 // The published release, or a message naming the problem (nothing is published then).

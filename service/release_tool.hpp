@@ -13,6 +13,7 @@ inline constexpr const char* release_usage =
     "       quillmere-release zip APP OUT.zip\n"
     "       quillmere-release publish --data DIR --game-bundle APP --launcher FILE [--launcher-bundle APP]\n"
     "                                 --version TEXT --revision N --launcher-build N [--key PEM]\n"
+    "                                 [--index yes|no]   (the bundle index of delta updates; default yes)\n"
     "       quillmere-release account DATA USERNAME   (the password is read as one line from stdin)\n";
 
 // Runs one command (args without the program name); the exit status.

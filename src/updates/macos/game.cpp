@@ -19,6 +19,18 @@ std::optional<fs::path> bundle_of(const fs::path& executable) {
   return bundle;
 }
 
+// The new bundle in a stage: through the index when there is one, else (or when that fails
+// for a reason other than the disk or a wrong digest) from the whole zip.
+Result<Stage> staged(const fs::path& root, const MacGame& mac_game, const Download& download, delta::DeltaSource* delta) {
+  if (delta && mac_game.index) {
+    auto built = delta->build(root, *mac_game.index);
+    if (built || !delta::falls_back(built.error())) return built;
+  }
+  auto bytes = download(mac_game.bundle, texts::label_downloading_quillmere);
+  if (!bytes) return fail(bytes.error());
+  return Stage::extract(root, *bytes);
+}
+
 }  // namespace
 
 Download downloader(const net::ServiceClient& client, const std::string& ticket, const Events& events) {
@@ -47,14 +59,17 @@ Result<void> verify_play(const fs::path& executable, const Artifact& expected, c
 }
 
 Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const std::string& game_sha256,
-                         const Download& download, const Settings& settings) {
+                         const Download& download, const Settings& settings, delta::DeltaSource* delta) {
   const fs::path app = root / bundle_name;
   const fs::path exe = app / executable_in_bundle;
-  if (verify_play(exe, mac_game.executable, settings)) return exe;
+  if (verify_play(exe, mac_game.executable, settings)) {
+    if (!delta || !mac_game.index) return exe;
+    auto current = delta->current(app, *mac_game.index, game_sha256);
+    if (!current) return fail(current.error());
+    if (*current) return exe;
+  }
 
-  auto bytes = download(mac_game.bundle, texts::label_downloading_quillmere);
-  if (!bytes) return fail(bytes.error());
-  auto stage = Stage::extract(root, *bytes);
+  auto stage = staged(root, mac_game, download, delta);
   if (!stage) return fail(stage.error());
 
   const fs::path fresh = *stage / bundle_name;
@@ -73,6 +88,7 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
     return fail(texts::check_permissions);
   }
   register_bundle(app);
+  if (delta) delta::DeltaSource::forget(root);
   return exe;
 }
 

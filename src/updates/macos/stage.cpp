@@ -33,6 +33,13 @@ Result<Stage> Stage::extract(const fs::path& parent, std::span<const std::uint8_
   return stage;
 }
 
+Result<Stage> Stage::create(const fs::path& parent) {
+  fs::path dir = parent / (".quillmere-update-" + std::to_string(::getpid()));
+  if (dir.native().find('\0') != std::string::npos || ::mkdir(dir.c_str(), 0700) != 0)
+    return fail(texts::app_update_pending);
+  return Stage(dir);
+}
+
 Stage::Stage(Stage&& other) noexcept : path_(std::exchange(other.path_, {})) {}
 
 Stage& Stage::operator=(Stage&& other) noexcept {

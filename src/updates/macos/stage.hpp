@@ -18,6 +18,10 @@ class Stage {
   // the archive cannot be written, "Release verification failed." when it does not unpack.
   static Result<Stage> extract(const std::filesystem::path& parent, std::span<const std::uint8_t> archive);
 
+  // The same folder, empty, for a bundle built file by file (delta updates). "App update
+  // pending. Check Applications permissions." when it cannot be created.
+  static Result<Stage> create(const std::filesystem::path& parent);
+
   Stage(Stage&& other) noexcept;
   Stage& operator=(Stage&& other) noexcept;
   Stage(const Stage&) = delete;
