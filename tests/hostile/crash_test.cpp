@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "dev_paths.hpp"
@@ -45,9 +47,21 @@ fs::path script(const fs::path& path, const std::string& body) {
   return path;
 }
 
-// The service of one published data folder: its manifest and the files it names.
-Server::Behaviour files_of(fs::path data) {
-  return [data = std::move(data)](Peer& p) {
+// The "bytes=first-last" of a request's Range header, when it has one.
+std::optional<std::pair<std::size_t, std::size_t>> range_of(const Request& request) {
+  std::string head = request.head;
+  std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+  auto at = head.find("\r\nrange: bytes=");
+  if (at == std::string::npos) return std::nullopt;
+  std::size_t first = 0, last = 0;
+  if (std::sscanf(head.c_str() + at + 16, "%zu-%zu", &first, &last) != 2 || last < first) return std::nullopt;
+  return std::pair(first, last);
+}
+
+// The service of one published data folder: its manifest and the files it names; with
+// `ranges`, one byte range of a file as asked (206), as the development service answers.
+Server::Behaviour files_of(fs::path data, bool ranges = false) {
+  return [data = std::move(data), ranges](Peer& p) {
     const std::string& path = p.request().path;
     fs::path file;
     if (path == "/releases/macos-arm64.json")
@@ -55,10 +69,13 @@ Server::Behaviour files_of(fs::path data) {
     else if (path.starts_with("/releases/") && path.ends_with(".bin"))
       file = data / "artifacts" / path.substr(10, path.size() - 14);
     std::error_code ec;
-    if (file.empty() || !fs::is_regular_file(file, ec))
-      p.send(answer(404, ""));
-    else
-      p.send(answer(200, read_file(file)));
+    if (file.empty() || !fs::is_regular_file(file, ec)) return (void)p.send(answer(404, ""));
+    const std::string bytes = read_file(file);
+    auto range = ranges ? range_of(p.request()) : std::nullopt;
+    if (!range || range->second >= bytes.size()) return (void)p.send(answer(200, bytes));
+    p.send(answer(206, bytes.substr(range->first, range->second - range->first + 1),
+                  "Content-Range: bytes " + std::to_string(range->first) + "-" + std::to_string(range->second) + "/" +
+                      std::to_string(bytes.size()) + "\r\n"));
   };
 }
 
@@ -165,8 +182,8 @@ class CrashTest : public ::testing::Test {
   // the HOME, then the next update must end as `ending` and leave the HOME as `final_check` wants.
   void kill_at_every_step(const fs::path& data, const std::string& ending,
                           const std::function<void(const fs::path&)>& check,
-                          const std::function<void(const fs::path&)>& final_check) {
-    Server server(files_of(data));
+                          const std::function<void(const fs::path&)>& final_check, bool ranges = false) {
+    Server server(files_of(data, ranges));
     int steps = 0, left_behind = 0;
     for (int k = 1; !HasFailure(); ++k) {
       SCOPED_TRACE("killed before step " + std::to_string(k));
@@ -192,10 +209,10 @@ class CrashTest : public ::testing::Test {
   }
 
   // The two whole forms of a bundle: as in the old HOME, and as a clean update leaves it.
-  std::pair<Listing, Listing> forms(const fs::path& bundle, const fs::path& data) {
+  std::pair<Listing, Listing> forms(const fs::path& bundle, const fs::path& data, bool ranges = false) {
     TempDir run;
     copy_tree(old_home.path(), run / "home");
-    Server server(files_of(data));
+    Server server(files_of(data, ranges));
     update(run / "home", server);
     return {listing(old_home / bundle), listing(run / "home" / bundle)};
   }
@@ -238,6 +255,42 @@ TEST_F(CrashTest, GameBundleFirstInstalled) {
         EXPECT_TRUE(game == "absent" || game == "new") << game;
       },
       [&](const fs::path& home) { EXPECT_EQ(state_of(home / game_app, none, new_game), "new"); });
+}
+
+// The same two updates through the bundle index (the server answers byte ranges): after any
+// kill the game is old or new as a whole, and once an update completes nothing it fetched stays.
+TEST_F(CrashTest, GameBundleReplacedThroughTheIndex) {
+  make_old_home();
+  auto [old_game, new_game] = forms(game_app, releases->data2, true);
+  ASSERT_NE(old_game, new_game);
+  kill_at_every_step(
+      releases->data2, "Ready",
+      [&](const fs::path& home) {
+        const std::string game = state_of(home / game_app, old_game, new_game);
+        EXPECT_TRUE(game == "old" || game == "new") << game;
+      },
+      [&](const fs::path& home) {
+        EXPECT_EQ(state_of(home / game_app, old_game, new_game), "new");
+        EXPECT_FALSE(fs::exists(home / install_root / ".quillmere-delta"));
+      },
+      true);
+}
+
+TEST_F(CrashTest, GameBundleFirstInstalledThroughTheIndex) {
+  with_first_release = false;
+  make_old_home();
+  auto [none, new_game] = forms(game_app, releases->data2, true);
+  kill_at_every_step(
+      releases->data2, "Ready",
+      [&](const fs::path& home) {
+        const std::string game = state_of(home / game_app, none, new_game);
+        EXPECT_TRUE(game == "absent" || game == "new") << game;
+      },
+      [&](const fs::path& home) {
+        EXPECT_EQ(state_of(home / game_app, none, new_game), "new");
+        EXPECT_FALSE(fs::exists(home / install_root / ".quillmere-delta"));
+      },
+      true);
 }
 
 TEST_F(CrashTest, StandAloneLauncherInstalled) {

@@ -63,10 +63,17 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
   const fs::path app = root / bundle_name;
   const fs::path exe = app / executable_in_bundle;
   if (verify_play(exe, mac_game.executable, settings)) {
-    if (!delta || !mac_game.index) return exe;
-    auto current = delta->current(app, *mac_game.index, game_sha256);
-    if (!current) return fail(current.error());
-    if (*current) return exe;
+    bool current = true;
+    if (delta && mac_game.index) {
+      auto by_index = delta->current(app, *mac_game.index, game_sha256);
+      if (!by_index) return fail(by_index.error());
+      current = *by_index;
+    }
+    if (current) {
+      // What an update cut off after its swap had fetched is of no use any more.
+      if (delta) delta::DeltaSource::forget(root);
+      return exe;
+    }
   }
 
   auto stage = staged(root, mac_game, download, delta);
