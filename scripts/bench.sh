@@ -2,21 +2,44 @@
 # The performance report: builds the optimised `bench` preset and prints, side by side with their
 # targets, the figure build time, download-verify-install of a 128 MiB artifact over loopback
 # HTTPS next to curl + sha256sum and OpenSSL's SHA-256, the launcher's start-up time to its first
-# frame, its ready-state frame CPU time and its memory in the ready state and during an update.
+# frame, its ready-state frame CPU time and its memory in the ready state and during an update,
+# and game updates through the bundle index next to whole-zip updates (delta).
 # Not part of scripts/test.sh: run it on demand, on an otherwise quiet machine.
 #
-#   scripts/bench.sh [BUILD_DIR]   (default build/bench)
+#   scripts/bench.sh [SECTION...] [BUILD_DIR]   (sections: person download launcher delta;
+#                                                default all, in build/bench)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
-build="${1:-$here/build/bench}"
+build="$here/build/bench"
+sections=()
+for arg in "$@"; do
+  case "$arg" in
+    person|download|launcher|delta) sections+=("$arg") ;;
+    *) build="$arg" ;;
+  esac
+done
 
 scripts/deps.sh >/dev/null
 # The bench build's development service gets a port of its own, clear of scripts/run.sh's.
 cmake --preset bench -B "$build" -DQUILLMERE_DEV_PORT=47830 >/dev/null
 cmake --build "$build" -j "$(nproc)" --target bench_report >/dev/null
 
+# The delta section's rebuilt executable: the launcher of an earlier commit of this project,
+# built once from that commit's sources (kept in the build folder).
+if ((${#sections[@]} == 0)) || [[ " ${sections[*]} " == *" delta "* ]]; then
+  base_commit=9c0d57b
+  base="$build/delta-base"
+  if [ ! -x "$base/build/bench/quillmere-launcher" ]; then
+    rm -rf "$base" && mkdir -p "$base"
+    git -C "$here" archive "$base_commit" | tar -x -C "$base"
+    (cd "$base" && cmake --preset bench -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF >/dev/null &&
+      cmake --build build/bench -j "$(nproc)" --target quillmere-launcher >/dev/null)
+  fi
+  export QUILLMERE_DELTA_BASE_EXE="$base/build/bench/quillmere-launcher"
+fi
+
 # The launcher runs in a real window on a virtual X display, as on a desktop (SDL's offscreen
 # driver never throttles the swap, which would inflate its memory); the report starts the
 # development service and everything else itself.
-exec xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/report/bench_report"
+exec xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/report/bench_report" "${sections[@]}"
