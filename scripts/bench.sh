@@ -25,18 +25,23 @@ scripts/deps.sh >/dev/null
 cmake --preset bench -B "$build" -DQUILLMERE_DEV_PORT=47830 >/dev/null
 cmake --build "$build" -j "$(nproc)" --target bench_report >/dev/null
 
-# The delta section's rebuilt executable: the launcher of an earlier commit of this project,
-# built once from that commit's sources (kept in the build folder).
-if ((${#sections[@]} == 0)) || [[ " ${sections[*]} " == *" delta "* ]]; then
-  base_commit=9c0d57b
-  base="$build/delta-base"
-  if [ ! -x "$base/build/bench/quillmere-launcher" ]; then
-    rm -rf "$base" && mkdir -p "$base"
-    git -C "$here" archive "$base_commit" | tar -x -C "$base"
-    (cd "$base" && cmake --preset bench -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF >/dev/null &&
-      cmake --build build/bench -j "$(nproc)" --target quillmere-launcher >/dev/null)
+# The delta section's large executable, rebuilt: the launcher (optimised, with its debug
+# information, as a game ships it to its crash reporter) built from two commits of this project,
+# each once from that commit's sources and kept in the build folder.
+delta_executable() {
+  local commit="$1" out="$build/delta-exe-$1"
+  if [ ! -x "$out/build/bench/quillmere-launcher" ]; then
+    rm -rf "$out" && mkdir -p "$out"
+    git -C "$here" archive "$commit" | tar -x -C "$out"
+    (cd "$out" && cmake --preset bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF \
+        >/dev/null && cmake --build build/bench -j "$(nproc)" --target quillmere-launcher >/dev/null)
   fi
-  export QUILLMERE_DELTA_BASE_EXE="$base/build/bench/quillmere-launcher"
+  echo "$out/build/bench/quillmere-launcher"
+}
+if ((${#sections[@]} == 0)) || [[ " ${sections[*]} " == *" delta "* ]]; then
+  QUILLMERE_DELTA_BASE_EXE="$(delta_executable 9c0d57b)"
+  QUILLMERE_DELTA_NEW_EXE="$(delta_executable 82cf7aa)"
+  export QUILLMERE_DELTA_BASE_EXE QUILLMERE_DELTA_NEW_EXE
 fi
 
 # The launcher runs in a real window on a virtual X display, as on a desktop (SDL's offscreen

@@ -130,10 +130,13 @@ void report_delta(const fs::path& root) {
   const fs::path v1 = t.work / "v1/Quillmere.app";
   fs::create_directories(v1.parent_path());
   const std::string icon = std::string(dev::build_dir) + "/generated/Quillmere.icns";
+  // The game's executable: the launcher of one commit; the rebuilt one is of another commit
+  // (scripts/bench.sh builds both). Without them, this build's launcher and no rebuild scenario.
   const char* base_exe = std::getenv("QUILLMERE_DELTA_BASE_EXE");
+  const char* new_exe = std::getenv("QUILLMERE_DELTA_NEW_EXE");
   const fs::path first_exe = base_exe ? fs::path(base_exe) : fs::path(QUILLMERE_LAUNCHER_BIN);
   std::optional<fs::path> rebuilt;
-  if (base_exe) rebuilt = fs::path(QUILLMERE_LAUNCHER_BIN);
+  if (base_exe && new_exe) rebuilt = fs::path(new_exe);
   if (!release_tool(t, {"bundle", "game", "--executable", first_exe.string(), "--icon", icon, "--version", "2.0",
                         "--out", v1.string()}) ||
       !fill_first_release(v1, QUILLMERE_SERVICE_BIN) || !release_tool(t, {"seal", v1.string()}) ||

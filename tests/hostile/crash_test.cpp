@@ -14,9 +14,12 @@
 #include <optional>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "dev_paths.hpp"
 #include "hostile_server.hpp"
 #include "job_home.hpp"
+#include "release_files.hpp"
 #include "platform/os/process.hpp"
 #include "syscall_steps.hpp"
 
@@ -45,38 +48,6 @@ fs::path script(const fs::path& path, const std::string& body) {
   write_text(path, "#!/bin/sh\n" + body);
   ::chmod(path.c_str(), 0755);
   return path;
-}
-
-// The "bytes=first-last" of a request's Range header, when it has one.
-std::optional<std::pair<std::size_t, std::size_t>> range_of(const Request& request) {
-  std::string head = request.head;
-  std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
-  auto at = head.find("\r\nrange: bytes=");
-  if (at == std::string::npos) return std::nullopt;
-  std::size_t first = 0, last = 0;
-  if (std::sscanf(head.c_str() + at + 16, "%zu-%zu", &first, &last) != 2 || last < first) return std::nullopt;
-  return std::pair(first, last);
-}
-
-// The service of one published data folder: its manifest and the files it names; with
-// `ranges`, one byte range of a file as asked (206), as the development service answers.
-Server::Behaviour files_of(fs::path data, bool ranges = false) {
-  return [data = std::move(data), ranges](Peer& p) {
-    const std::string& path = p.request().path;
-    fs::path file;
-    if (path == "/releases/macos-arm64.json")
-      file = data / "releases/macos-arm64.json";
-    else if (path.starts_with("/releases/") && path.ends_with(".bin"))
-      file = data / "artifacts" / path.substr(10, path.size() - 14);
-    std::error_code ec;
-    if (file.empty() || !fs::is_regular_file(file, ec)) return (void)p.send(answer(404, ""));
-    const std::string bytes = read_file(file);
-    auto range = ranges ? range_of(p.request()) : std::nullopt;
-    if (!range || range->second >= bytes.size()) return (void)p.send(answer(200, bytes));
-    p.send(answer(206, bytes.substr(range->first, range->second - range->first + 1),
-                  "Content-Range: bytes " + std::to_string(range->first) + "-" + std::to_string(range->second) + "/" +
-                      std::to_string(bytes.size()) + "\r\n"));
-  };
 }
 
 // What a bundle folder holds compared with its two whole forms.
@@ -201,6 +172,13 @@ class CrashTest : public ::testing::Test {
       left_behind += leftovers(home) ? 1 : 0;
       EXPECT_EQ(update(home, server), ending);
       final_check(home);
+    }
+    if (ranges) {
+      // Through the index all the way: no run fell back to the zip.
+      const std::string envelope = read_file(data / "releases/macos-arm64.json");
+      const auto payload = nlohmann::json::parse(nlohmann::json::parse(envelope)["payload"].get<std::string>());
+      const std::string zip = "/releases/" + payload["mac_game"]["bundle"]["sha256"].get<std::string>() + ".bin";
+      for (const auto& path : server.paths()) EXPECT_NE(path, zip);
     }
     std::printf("%s: killed before each of %d file-system steps; %d kills left a staging folder or a temporary "
                 "file behind\n",
