@@ -34,7 +34,8 @@ delta_executable() {
     rm -rf "$out" && mkdir -p "$out"
     git -C "$here" archive "$commit" | tar -x -C "$out"
     (cd "$out" && cmake --preset bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF \
-        >/dev/null && cmake --build build/bench -j "$(nproc)" --target quillmere-launcher >/dev/null)
+        >/dev/null 2>&1 && cmake --build build/bench -j "$(nproc)" --target quillmere-launcher >/dev/null 2>&1) ||
+      { echo "bench.sh: cannot build the launcher of commit $commit" >&2; exit 1; }
   fi
   echo "$out/build/bench/quillmere-launcher"
 }

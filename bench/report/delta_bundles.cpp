@@ -121,6 +121,7 @@ std::uint64_t fixed_chunk_bytes(const fs::path& from, const fs::path& to) {
   std::uint64_t fetched = 0;
   std::vector<char> out(ZSTD_compressBound(chunk));
   chunks_of(to, [&](std::string_view c) {
+    fetched += 32;
     if (installed.contains(crypto::sha256_hex(c))) return;
     fetched += ZSTD_compress(out.data(), out.size(), c.data(), c.size(), 3);
   });

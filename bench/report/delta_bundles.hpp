@@ -29,8 +29,9 @@ struct Scenario {
 // `rebuilt`: the executable of another commit of this project, when there is one.
 std::vector<Scenario> scenarios(const std::optional<std::filesystem::path>& rebuilt);
 
-// zstd-compressed bytes that fixed 1 MiB chunks of every file would fetch for `to` with
-// `from` installed: each chunk whose digest the installed bundle does not hold.
+// What fixed 1 MiB chunks of every file would fetch for `to` with `from` installed: each chunk
+// whose digest the installed bundle does not hold, zstd-compressed on its own, plus the least
+// index such a scheme needs (a 32-byte digest per chunk of `to`).
 std::uint64_t fixed_chunk_bytes(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace bench

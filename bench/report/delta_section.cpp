@@ -201,15 +201,27 @@ void report_delta(const fs::path& root) {
   for (const Scenario& s : scenarios(rebuilt)) {
     const fs::path app = t.work / s.name / "Quillmere.app";
     copy_home(v1.parent_path(), app.parent_path());
-    if (!s.change(app) || !release_tool(t, {"seal", app.string()})) {
-      line(("scenario " + s.name + ": could not be built").c_str());
+    bool built = s.change(app);
+    if (built && s.executable_changes) {
+      // A new game build declares its executable's digest: the Info.plist of a fresh bundle.
+      const fs::path fresh = t.work / (s.name + "-plist") / "Quillmere.app";
+      fs::create_directories(fresh.parent_path());
+      built = release_tool(t, {"bundle", "game", "--executable", (app / "Contents/MacOS/quillmere").string(), "--icon",
+                               icon, "--version", "2.0", "--out", fresh.string()});
+      if (built) fs::copy_file(fresh / "Contents/Info.plist", app / "Contents/Info.plist", fs::copy_options::overwrite_existing);
+    }
+    if (!built || !release_tool(t, {"seal", app.string()})) {
+      line(("scenario " + s.name + ": could not be built (see release-tool.log)").c_str());
       continue;
     }
     const std::uint64_t fixed = fixed_chunk_bytes(v1, app);
     // The whole-zip update: the same release without its index, installed over a copy of the
     // installed game with its bundle taken away (so the zip is fetched, unpacked and checked
     // whatever changed).
-    if (!publish(t, app, revision++, false)) continue;
+    if (!publish(t, app, revision++, false)) {
+      line(("scenario " + s.name + ": publishing failed (see release-tool.log)").c_str());
+      continue;
+    }
     const std::uint64_t zip = zip_size(t);
     const fs::path zip_home = t.work / ("home-" + s.name + "-zip");
     copy_home(base_home, zip_home);
@@ -217,7 +229,10 @@ void report_delta(const fs::path& root) {
     const JobRun whole = update(t, zip_home);
     // Through the index, patched from the first release only (as the installed game is).
     std::ofstream(history, std::ios::trunc) << first_history;
-    if (!publish(t, app, revision++, true)) continue;
+    if (!publish(t, app, revision++, true)) {
+      line(("scenario " + s.name + ": publishing with the index failed (see release-tool.log)").c_str());
+      continue;
+    }
     const fs::path delta_home = t.work / ("home-" + s.name + "-delta");
     copy_home(base_home, delta_home);
     const JobRun delta = update(t, delta_home);

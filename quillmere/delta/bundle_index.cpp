@@ -19,6 +19,7 @@ bool lower_hex64(std::string_view s) {
   return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+
 std::vector<std::string_view> parts_of(std::string_view path) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
@@ -60,10 +61,20 @@ std::optional<Block> block_of(const json::Value& v, const std::vector<ArtifactRe
                static_cast<std::uint32_t>(*raw), *sha};
 }
 
-std::optional<Chunk> chunk_of(const json::Value& v, const std::vector<Block>& blocks) {
-  auto sha = string_at(v, 0);
-  auto length = u64_at(v, 1), block = u64_at(v, 2), offset = u64_at(v, 3);
-  if (!sha || !length || !block || !offset || v.size() != 4 || !lower_hex64(*sha)) return std::nullopt;
+bool lower_hex(std::string_view s, std::size_t digits) {
+  return s.size() == digits &&
+         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// [id, length, block, offset], or [length, block, offset] for the only chunk of a file.
+std::optional<Chunk> chunk_of(const json::Value& v, const std::vector<Block>& blocks, const std::string& file_sha,
+                              bool only) {
+  const bool named = v.is_array() && v.size() == 4;
+  if (!v.is_array() || (!named && !(only && v.size() == 3))) return std::nullopt;
+  const std::size_t at = named ? 1 : 0;
+  auto sha = named ? string_at(v, 0) : std::optional(file_sha.substr(0, chunk_id_digits));
+  auto length = u64_at(v, at), block = u64_at(v, at + 1), offset = u64_at(v, at + 2);
+  if (!sha || !length || !block || !offset || !lower_hex(*sha, chunk_id_digits)) return std::nullopt;
   if (*length < 1 || *length > chunk_max || *block >= blocks.size() || *offset > blocks[*block].raw ||
       *length > blocks[*block].raw - *offset)
     return std::nullopt;
@@ -97,7 +108,7 @@ Result<Entry> entry_of(const json::Value& v, const std::vector<Block>& blocks) {
   entry.sha256 = *sha;
   std::uint64_t total = 0;
   for (const auto& c : **chunks) {
-    auto chunk = chunk_of(c, blocks);
+    auto chunk = chunk_of(c, blocks, entry.sha256, (*chunks)->size() == 1);
     if (!chunk) return fail(not_an_index);
     total += chunk->length;
     entry.chunks.push_back(std::move(*chunk));
@@ -157,7 +168,12 @@ std::string index_text(const BundleIndex& index) {
       item["size"] = e.size;
       item["sha256"] = e.sha256;
       item["chunks"] = json::Ordered::array();
-      for (const auto& c : e.chunks) item["chunks"].push_back({c.sha256, c.length, c.block, c.offset});
+      const bool only = e.chunks.size() == 1 && e.chunks[0].id == e.sha256.substr(0, chunk_id_digits);
+      for (const auto& c : e.chunks)
+        if (only)
+          item["chunks"].push_back({c.length, c.block, c.offset});
+        else
+          item["chunks"].push_back({c.id, c.length, c.block, c.offset});
       if (!e.patches.empty()) {
         item["patches"] = json::Ordered::array();
         for (const auto& p : e.patches)

@@ -9,9 +9,12 @@
 //    "packs":[{"sha256":"…","size":N}, …],
 //    "blocks":[[pack, offset, length, raw, "sha256 of the stored frame"], …],
 //    "entries":[{"path":"Contents/…","kind":"file","mode":493,"size":N,"sha256":"…",
-//                "chunks":[["sha256",length,block,offset in the block's content], …],
+//                "chunks":[["chunk id",length,block,offset in the block's content], …],
 //                "patches":[{"base":"sha256 of the earlier file","sha256":"…","size":N}]},
 //               {"path":"…","kind":"link","mode":511,"target":"…"}, …]}
+//
+// A chunk id is the first 32 hex digits of the chunk's SHA-256 (chunker.hpp); a file of one
+// chunk writes it as [length,block,offset], its id being the start of the file's digest.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -43,7 +46,7 @@ struct Block {
 };
 
 struct Chunk {
-  std::string sha256;
+  std::string id;  // chunk_id of its bytes
   std::uint32_t length = 0;
   std::uint32_t block = 0;
   std::uint32_t offset = 0;  // within the block's content

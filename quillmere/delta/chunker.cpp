@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/crypto.hpp"
+
 namespace quillmere::delta {
 namespace {
 
@@ -57,6 +59,10 @@ std::vector<std::uint32_t> chunk_lengths(std::span<const std::uint8_t> bytes) {
     bytes = bytes.subspan(cut);
   }
   return lengths;
+}
+
+std::string chunk_id(std::span<const std::uint8_t> chunk) {
+  return crypto::sha256_hex(chunk).substr(0, chunk_id_digits);
 }
 
 }  // namespace quillmere::delta

@@ -40,7 +40,7 @@ std::expected<std::vector<Chunk>, std::string> PackWriter::add_file(std::span<co
   for (std::uint32_t length : quillmere::delta::chunk_lengths(bytes)) {
     auto piece = bytes.first(length);
     bytes = bytes.subspan(length);
-    std::string sha = crypto::sha256_hex(piece);
+    std::string sha = quillmere::delta::chunk_id(piece);
     if (auto found = seen_.find(sha); found != seen_.end()) {
       chunks.push_back(found->second);
       continue;

@@ -12,6 +12,7 @@ namespace {
 using namespace quillmere::delta;
 
 const std::string a(64, 'a'), b(64, 'b'), c(64, 'c'), d(64, 'd');
+const std::string id_a(32, 'a'), id_b(32, 'b');
 
 BundleIndex sample() {
   BundleIndex index;
@@ -22,13 +23,14 @@ BundleIndex sample() {
     e.path = std::move(path), e.mode = mode, e.size = size, e.sha256 = std::move(sha), e.chunks = std::move(chunks);
     return e;
   };
-  Entry exe = file("Contents/MacOS/quillmere", 0755, 25000, d, {{a, 20000, 0, 0}, {b, 5000, 1, 100}});
+  Entry exe = file("Contents/MacOS/quillmere", 0755, 25000, d, {{id_a, 20000, 0, 0}, {id_b, 5000, 1, 100}});
   exe.patches = {{c, {b, 77}}};
-  Entry plist = file("Contents/Info.plist", 0644, 10000, a, {{c, 10000, 0, 20000}});
+  Entry plist = file("Contents/Info.plist", 0644, 10000, a, {{id_a, 10000, 0, 20000}});  // its only chunk
+  Entry one = file("Contents/Resources/one", 0644, 300, c, {{id_b, 300, 1, 0}});  // one chunk, named
   Entry empty = file("Contents/Resources/empty", 0644, 0, b, {});
   Entry link;
   link.path = "Contents/Resources/current", link.link = true, link.mode = 0777, link.target = "../MacOS/quillmere";
-  index.entries = {plist, exe, empty, link};
+  index.entries = {plist, exe, empty, link, one};
   return index;
 }
 
@@ -60,6 +62,7 @@ TEST(BundleIndex, RefusesPathsThatLeaveTheBundleOrRepeatAndPiecesThatDoNotFit) {
       {"block of no pack", [](BundleIndex& i) { i.blocks[1].pack = 1; }},
       {"upper-case digest", [](BundleIndex& i) { i.entries[0].sha256 = std::string(64, 'A'); }},
       {"short digest", [](BundleIndex& i) { i.blocks[0].sha256 = std::string(63, 'b'); }},
+      {"full digest as a chunk id", [](BundleIndex& i) { i.entries[1].chunks[0].id = a; }},
       {"empty patch", [](BundleIndex& i) { i.entries[1].patches[0].patch.size = 0; }},
   };
   for (const auto& [name, change] : cases) {

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/crypto.hpp"
+#include "quillmere/delta/chunker.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
 #include "texts.hpp"
 
@@ -131,7 +132,7 @@ const char* from_chunks(const Entry& entry, const FilePlan& plan, Blocks& blocks
       if (!content) return texts::verification_failed;
       piece = std::span(*content).subspan(chunk.offset, chunk.length);
     }
-    if (crypto::sha256_hex(piece) != chunk.sha256) return texts::verification_failed;
+    if (quillmere::delta::chunk_id(piece) != chunk.id) return texts::verification_failed;
     if (buffer.size() + piece.size() > buffer.capacity()) {
       if (!write_all(out, buffer)) return texts::check_permissions;
       buffer.clear();
@@ -159,10 +160,13 @@ Result<void> assemble(const BundleIndex& index, const Plan& plan, const FetchedS
                          : file.way == Way::Patch ? patch(entry, file, store, out.fd)
                                                   : from_chunks(entry, file, blocks, out.fd);
     if (failed) return fail(failed);
-    // Whatever made it, the file is what the index says before it is used.
-    auto made = MappedFile::open(target);
-    if (!made || made->bytes().size() != entry.size || crypto::sha256_hex(made->bytes()) != entry.sha256)
-      return fail(texts::verification_failed);
+    // What came from outside is what the index says before it is used. A clone's source was
+    // hashed just before, and the seal check hashes every file again before the swap.
+    if (file.way != Way::Clone) {
+      auto made = MappedFile::open(target);
+      if (!made || made->bytes().size() != entry.size || crypto::sha256_hex(made->bytes()) != entry.sha256)
+        return fail(texts::verification_failed);
+    }
     if (::fchmod(out.fd, entry.mode & 0777) != 0) return fail(texts::check_permissions);
   }
   for (const Entry& entry : index.entries) {
@@ -170,9 +174,6 @@ Result<void> assemble(const BundleIndex& index, const Plan& plan, const FetchedS
     if (!make_parents(app, entry.path)) return fail(texts::check_permissions);
     if (::symlink(entry.target.c_str(), (app / entry.path).c_str()) != 0) return fail(texts::check_permissions);
   }
-  // One flush for the whole bundle before it can be swapped in.
-  Fd folder(::open(app.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.fd < 0 || ::syncfs(folder.fd) != 0) return fail(texts::check_permissions);
   return {};
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Writes the new bundle into a fresh folder by its plan: folders as the paths need them, each
-// file checked against its digest as it is finished, links last, then everything flushed to
-// the disk. "Release verification failed." when bytes do not match their digests, "Check
-// permissions and free space." when the disk refuses.
+// file checked against its digest as it is finished, links last. Not flushed, as an unpacked
+// zip is not: a stage is never used after a crash. "Release verification failed." when bytes
+// do not match their digests, "Check permissions and free space." when the disk refuses.
 #include <filesystem>
 
 #include "platform/result.hpp"

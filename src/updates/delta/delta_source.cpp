@@ -50,14 +50,14 @@ Result<bool> DeltaSource::current(const fs::path& app, const Artifact& artifact,
   return false;
 }
 
-Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& artifact) {
+Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& artifact, bool sealed) {
   auto found = index(artifact);
   if (!found) return fail(found.error());
   const auto& index = **found;
 
   FetchedStore store(root);
   if (auto opened = store.open(); !opened) return fail(opened.error());
-  InstalledBundle installed(root / "Quillmere.app");
+  InstalledBundle installed(root / "Quillmere.app", sealed);
   Plan plan = make_plan(index, installed);
 
   std::set<std::string> keep;

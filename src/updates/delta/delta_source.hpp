@@ -30,8 +30,9 @@ class DeltaSource {
   Result<bool> current(const std::filesystem::path& app, const Artifact& index, const std::string& game_sha256);
 
   // The stage with Quillmere.app built by the index, fetching only what the installed bundle
-  // cannot give. What was fetched stays in the install root until forget().
-  Result<macos::Stage> build(const std::filesystem::path& root, const Artifact& index);
+  // cannot give (`sealed`: its seal was verified just now). What was fetched stays in the
+  // install root until forget().
+  Result<macos::Stage> build(const std::filesystem::path& root, const Artifact& index, bool sealed);
 
   // After an install (by any path): the fetched files are no longer needed.
   static void forget(const std::filesystem::path& root);

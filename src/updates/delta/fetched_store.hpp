@@ -28,6 +28,11 @@ class FetchedStore {
   // The file's bytes when they have this digest.
   std::optional<std::vector<std::uint8_t>> read(const std::string& sha256, std::uint64_t size) const;
 
+  // Keeps verified bytes under their digest: written under a temporary name, then renamed, so a
+  // name only ever holds whole bytes. Not flushed one by one (a fetch writes thousands): after
+  // a power cut a name may hold garbage, which read() refuses and the next run fetches again.
+  Result<void> put(const std::string& sha256, std::span<const std::uint8_t> bytes) const;
+
   // Creates the folder; "Check permissions and free space." when it cannot be.
   Result<void> open() const;
 

@@ -145,8 +145,8 @@ Result<void> Fetcher::run(const Run& run, const quillmere::delta::BundleIndex& i
       at += take;
       if (block.size() == b.length) {
         if (crypto::sha256_hex(block) != b.sha256) return fail(texts::verification_failed);
-        if (!into.has(b.sha256, b.length) && !atomic_write(into.path(b.sha256), block, false))
-          return fail(texts::check_permissions);
+        if (!into.has(b.sha256, b.length))
+          if (auto kept = into.put(b.sha256, block); !kept) return fail(kept.error());
         block.clear();
         ++next;
       }

@@ -65,7 +65,7 @@ std::optional<std::string> file_sha256(const fs::path& file) {
   return crypto::sha256_hex(mapped->bytes());
 }
 
-InstalledBundle::InstalledBundle(fs::path app) : app_(std::move(app)) {
+InstalledBundle::InstalledBundle(fs::path app, bool sealed) : app_(std::move(app)) {
   auto text = small_file(app_ / "Contents/_CodeSignature/Seal.json");
   if (!text) return;
   auto doc = json::parse(*text);
@@ -76,7 +76,10 @@ InstalledBundle::InstalledBundle(fs::path app) : app_(std::move(app)) {
     auto path = json::string_field(item, "path");
     auto kind = json::string_field(item, "kind");
     auto sha = json::string_field(item, "sha256");
-    if (path && kind && *kind == "file" && sha && quillmere::delta::inside_path(*path)) by_digest_.emplace(*sha, *path);
+    if (path && kind && *kind == "file" && sha && quillmere::delta::inside_path(*path)) {
+      by_digest_.emplace(*sha, *path);
+      if (sealed) checked_[*path] = true;
+    }
   }
   // The seal's own files are not listed in it, but are files of the bundle like the others.
   for (const char* own : {"Contents/_CodeSignature/Seal.json", "Contents/_CodeSignature/Seal.sig"})

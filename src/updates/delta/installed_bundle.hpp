@@ -33,8 +33,10 @@ std::optional<std::string> file_sha256(const std::filesystem::path& file);
 
 class InstalledBundle {
  public:
-  // Nothing there, or a listing that does not read, gives an empty source.
-  explicit InstalledBundle(std::filesystem::path app);
+  // Nothing there, or a listing that does not read, gives an empty source. `sealed`: the
+  // bundle's seal has just been verified, so its listed digests are its files' (they are not
+  // hashed again).
+  InstalledBundle(std::filesystem::path app, bool sealed);
 
   // An installed file whose content has this digest (hashed to make sure).
   std::optional<std::filesystem::path> with_digest(const std::string& sha256);

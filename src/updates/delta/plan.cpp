@@ -19,7 +19,7 @@ std::unordered_map<std::string, std::uint64_t> chunks_of(const std::filesystem::
   auto bytes = mapped->bytes();
   std::uint64_t at = 0;
   for (std::uint32_t length : quillmere::delta::chunk_lengths(bytes)) {
-    found.try_emplace(crypto::sha256_hex(bytes.subspan(at, length)), at);
+    found.try_emplace(quillmere::delta::chunk_id(bytes.subspan(at, length)), at);
     at += length;
   }
   return found;
@@ -56,7 +56,7 @@ Plan make_plan(const quillmere::delta::BundleIndex& index, InstalledBundle& inst
           file.source = *old;
         }
         for (const auto& chunk : entry.chunks) {
-          auto found = local.find(chunk.sha256);
+          auto found = local.find(chunk.id);
           if (found != local.end()) {
             file.local.push_back(found->second);
             plan.reused_bytes += chunk.length;

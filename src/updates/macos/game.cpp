@@ -21,9 +21,10 @@ std::optional<fs::path> bundle_of(const fs::path& executable) {
 
 // The new bundle in a stage: through the index when there is one, else (or when that fails
 // for a reason other than the disk or a wrong digest) from the whole zip.
-Result<Stage> staged(const fs::path& root, const MacGame& mac_game, const Download& download, delta::DeltaSource* delta) {
+Result<Stage> staged(const fs::path& root, const MacGame& mac_game, const Download& download, delta::DeltaSource* delta,
+                     bool sealed) {
   if (delta && mac_game.index) {
-    auto built = delta->build(root, *mac_game.index);
+    auto built = delta->build(root, *mac_game.index, sealed);
     if (built || !delta::falls_back(built.error())) return built;
   }
   auto bytes = download(mac_game.bundle, texts::label_downloading_quillmere);
@@ -62,7 +63,8 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
                          const Download& download, const Settings& settings, delta::DeltaSource* delta) {
   const fs::path app = root / bundle_name;
   const fs::path exe = app / executable_in_bundle;
-  if (verify_play(exe, mac_game.executable, settings)) {
+  const bool sealed = verify_play(exe, mac_game.executable, settings).has_value();
+  if (sealed) {
     bool current = true;
     if (delta && mac_game.index) {
       auto by_index = delta->current(app, *mac_game.index, game_sha256);
@@ -76,7 +78,7 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
     }
   }
 
-  auto stage = staged(root, mac_game, download, delta);
+  auto stage = staged(root, mac_game, download, delta, sealed);
   if (!stage) return fail(stage.error());
 
   const fs::path fresh = *stage / bundle_name;
