@@ -25,7 +25,8 @@ struct DataFolder {
 };
 
 // Nothing when the folder holds everything the service serves: a manifest that verifies with the
-// release key, every artifact it names at its size, the hub documents and the accounts file.
+// release key, every artifact it names at its size (with what its bundle index names), the hub
+// documents and the accounts file.
 // Otherwise a message naming the first problem.
 std::optional<std::string> check_data_folder(const DataFolder& folder, const PublicKey& release_key);
 

@@ -139,10 +139,12 @@ std::expected<ReleaseRecord, std::string> publish(const PublishSpec& spec) {
   release.game = *game;
   release.launcher = *launcher;
   release.mac_game = MacGame{*game_zip, *game};
+  std::optional<delta::BuiltIndex> index;
   if (spec.delta_index) {
-    auto index = delta::build_index(spec.data, spec.game_bundle);
-    if (!index) return Error(index.error());
-    release.mac_game->index = *index;
+    auto built = delta::build_index(spec.data, spec.game_bundle);
+    if (!built) return Error(built.error());
+    index = *built;
+    release.mac_game->index = built->head;
   }
   if (spec.launcher_bundle) {
     auto bundle_zip = zip_and_store(spec.data, *spec.launcher_bundle);
@@ -159,7 +161,7 @@ std::expected<ReleaseRecord, std::string> publish(const PublishSpec& spec) {
   std::string envelope = envelope_text(payload, *signature);
   if (envelope.size() > envelope_limit) return Error("the manifest would exceed 8192 bytes; shorten the version");
   if (!write_file_atomic(folder.manifest(), envelope)) return Error("cannot write " + folder.manifest().string());
-  if (release.mac_game->index && !delta::remember_index(spec.data, *release.mac_game->index))
+  if (index && !delta::remember_index(spec.data, index->index))
     return Error("cannot write the delta history of " + spec.data.string());
   return release;
 }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/crypto.hpp"
+#include "quillmere/delta/index_head.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
 #include "service/data_folder.hpp"
 #include "service/delta/bundle_walk.hpp"
@@ -41,6 +42,17 @@ const Entry* base_for(const Entry& fresh, const BundleIndex& earlier, const std:
   return renamed;
 }
 
+std::expected<quillmere::delta::ArtifactRecord, std::string> store_bytes(const fs::path& data,
+                                                                         std::span<const std::uint8_t> bytes) {
+  fs::path temp = DataFolder{data}.artifacts() / (".delta-" + std::to_string(::getpid()));
+  if (!write_file_atomic(temp, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
+    return Error("cannot write " + temp.string());
+  auto stored = store_artifact(data, temp);
+  std::error_code ec;
+  fs::remove(temp, ec);
+  return stored;
+}
+
 std::expected<void, std::string> add_patches(const fs::path& data, Entry& fresh, std::span<const std::uint8_t> bytes,
                                              const std::vector<EarlierRelease>& earlier,
                                              const std::set<std::string>& new_paths) {
@@ -54,12 +66,7 @@ std::expected<void, std::string> add_patches(const fs::path& data, Entry& fresh,
     if (!own_cost) own_cost = quillmere::delta::compress(bytes, 3).size();
     auto patch = quillmere::delta::make_patch(*old, bytes, patch_level(bytes.size()));
     if (patch.empty() || static_cast<double>(patch.size()) >= patch_worth * static_cast<double>(*own_cost)) continue;
-    fs::path temp = DataFolder{data}.artifacts() / (".patch-" + std::to_string(::getpid()));
-    if (!write_file_atomic(temp, {reinterpret_cast<const char*>(patch.data()), patch.size()}))
-      return Error("cannot write " + temp.string());
-    auto stored = store_artifact(data, temp);
-    std::error_code ec;
-    fs::remove(temp, ec);
+    auto stored = store_bytes(data, patch);
     if (!stored) return Error(stored.error());
     fresh.patches.push_back({base->sha256, *stored});
   }
@@ -76,7 +83,7 @@ std::string versionless(const std::string& path) {
   return out;
 }
 
-std::expected<quillmere::delta::ArtifactRecord, std::string> build_index(const fs::path& data, const fs::path& bundle) {
+std::expected<BuiltIndex, std::string> build_index(const fs::path& data, const fs::path& bundle) {
   auto walked = walk_bundle(bundle);
   if (!walked) return Error("cannot read the game bundle " + bundle.string());
   const auto earlier = earlier_releases(data);
@@ -108,16 +115,30 @@ std::expected<quillmere::delta::ArtifactRecord, std::string> build_index(const f
   index.packs = packs.packs();
   index.blocks = packs.blocks();
   // What a launcher will refuse is not published.
+  const std::string text = quillmere::delta::index_text(index);
   const auto encoded = quillmere::delta::encode_index(index);
   if (auto back = quillmere::delta::decode_index(encoded); !back || *back != index)
     return Error("the game bundle cannot be described by a bundle index (paths, links or size)");
-  fs::path temp = DataFolder{data}.artifacts() / (".index-" + std::to_string(::getpid()));
-  if (!write_file_atomic(temp, {reinterpret_cast<const char*>(encoded.data()), encoded.size()}))
-    return Error("cannot write " + temp.string());
-  auto stored = store_artifact(data, temp);
-  std::error_code ec;
-  fs::remove(temp, ec);
-  return stored;
+  auto stored = store_bytes(data, encoded);
+  if (!stored) return Error(stored.error());
+
+  quillmere::delta::IndexHead head{*stored, {crypto::sha256_hex(text), text.size()}, {}};
+  const auto text_bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  for (const EarlierRelease& release : earlier) {
+    const std::string old = quillmere::delta::index_text(release.index);
+    const std::string base = crypto::sha256_hex(old);
+    if (base == head.text.sha256) continue;
+    auto patch = quillmere::delta::make_patch({reinterpret_cast<const std::uint8_t*>(old.data()), old.size()},
+                                              text_bytes, 19);
+    if (patch.empty() || patch.size() >= encoded.size()) continue;
+    auto kept = store_bytes(data, patch);
+    if (!kept) return Error(kept.error());
+    head.patches.push_back({base, *kept});
+  }
+  const std::string head_text = quillmere::delta::head_text(head);
+  auto head_stored = store_bytes(data, {reinterpret_cast<const std::uint8_t*>(head_text.data()), head_text.size()});
+  if (!head_stored) return Error(head_stored.error());
+  return BuiltIndex{*head_stored, *stored};
 }
 
 }  // namespace service::delta

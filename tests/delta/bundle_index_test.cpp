@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "quillmere/delta/bundle_index.hpp"
+#include "quillmere/delta/index_head.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
 
 namespace {
@@ -70,6 +71,19 @@ TEST(BundleIndex, RefusesPathsThatLeaveTheBundleOrRepeatAndPiecesThatDoNotFit) {
     change(index);
     EXPECT_FALSE(read_index(index_text(index))) << name;
   }
+}
+
+TEST(IndexHead, ReadsBackAndHoldsItsLimits) {
+  const IndexHead head{{a, 5000}, {b, 90000}, {{c, {d, 300}}}};
+  EXPECT_EQ(read_head(head_text(head)), head);
+  IndexHead big_index = head;
+  big_index.index.size = index_wire_limit + 1;
+  IndexHead big_text = head;
+  big_text.text.size = index_text_limit + 1;
+  IndexHead bad_base = head;
+  bad_base.patches[0].base = std::string(64, 'G');
+  for (const IndexHead& h : {big_index, big_text, bad_base}) EXPECT_FALSE(read_head(head_text(h)));
+  EXPECT_FALSE(read_head(std::string(head_limit + 1, ' ')));
 }
 
 TEST(BundleIndex, RefusesOversizedAndUndecodableWireForms) {

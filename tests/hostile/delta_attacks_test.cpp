@@ -13,6 +13,7 @@
 #include "platform/json.hpp"
 #include "platform/os/process.hpp"
 #include "quillmere/delta/bundle_index.hpp"
+#include "quillmere/delta/index_head.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
 #include "release_files.hpp"
 #include "signing.hpp"  // tests/updates
@@ -74,7 +75,8 @@ struct Releases {
   }
   std::string sha(const char* key) const { return second["mac_game"][key]["sha256"]; }
   BundleIndex index() const {
-    auto bytes = read_all(data / "artifacts" / sha("index"));
+    auto head = quillmere::delta::read_head(read_all(data / "artifacts" / sha("index")));
+    auto bytes = read_all(data / "artifacts" / head->index.sha256);
     return *quillmere::delta::decode_index(crypto::bytes_of(bytes));
   }
 };
@@ -116,12 +118,17 @@ class DeltaAttacks : public ::testing::Test {
       EXPECT_FALSE(e.path().filename().string().starts_with(".quillmere-update-"));
   }
 
-  // The second release with its index replaced by `index` (stored under its digest).
-  std::string manifest_with_index(const std::vector<std::uint8_t>& index) {
+  // The second release with its index replaced by `index` (under a head of its own, both
+  // stored under their digests).
+  std::string manifest_with_index(const std::vector<std::uint8_t>& index, const std::string& text) {
     const std::string sha = crypto::sha256_hex(index);
     write_text(releases->data / "artifacts" / sha, std::string(index.begin(), index.end()));
+    quillmere::delta::IndexHead head{{sha, index.size()}, {crypto::sha256_hex(text), text.size()}, {}};
+    const std::string head_text = quillmere::delta::head_text(head);
+    const std::string head_sha = crypto::sha256_hex(head_text);
+    write_text(releases->data / "artifacts" / head_sha, head_text);
     ordered_json payload = releases->second;
-    payload["mac_game"]["index"] = {{"sha256", sha}, {"size", index.size()}};
+    payload["mac_game"]["index"] = {{"sha256", head_sha}, {"size", head_text.size()}};
     return test_updates::signed_manifest(payload);
   }
   Server::Behaviour serving_manifest(std::string manifest) {
@@ -186,10 +193,9 @@ TEST_F(DeltaAttacks, IndexesWhosePathsLeaveTheBundleOrRepeat) {
   auto with = [&](const std::function<void(BundleIndex&)>& change) {
     BundleIndex index = good;
     change(index);
-    const std::string text = quillmere::delta::index_text(index);
-    return quillmere::delta::compress(crypto::bytes_of(text), 3);
+    return quillmere::delta::index_text(index);
   };
-  const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+  const std::pair<const char*, std::string> cases[] = {
       {"a parent part", with([](BundleIndex& i) { i.entries.back().path = "Contents/../../../escaped"; })},
       {"an absolute path", with([&](BundleIndex& i) { i.entries.back().path = (home.path() / "escaped").string(); })},
       {"a repeated path", with([](BundleIndex& i) { i.entries.push_back(i.entries.front()); })},
@@ -203,21 +209,23 @@ TEST_F(DeltaAttacks, IndexesWhosePathsLeaveTheBundleOrRepeat) {
          i.entries.push_back(file);
        })},
   };
-  for (const auto& [name, index] : cases) {
-    expect_refused(name, serving_manifest(manifest_with_index(index)), texts::verification_failed);
+  for (const auto& [name, text] : cases) {
+    const auto index = quillmere::delta::compress(crypto::bytes_of(text), 3);
+    expect_refused(name, serving_manifest(manifest_with_index(index, text)), texts::verification_failed);
     EXPECT_FALSE(fs::exists(home.path() / "escaped"));
     EXPECT_FALSE(fs::exists(home.root().parent_path() / "escaped"));
   }
 }
 
 TEST_F(DeltaAttacks, OversizedIndexes) {
-  // 65 MiB of JSON in a few kilobytes, and an index the manifest itself says is too large.
-  const std::vector<std::uint8_t> spaces(quillmere::delta::index_text_limit + 1, ' ');
+  // 65 MiB of JSON in a few kilobytes, and an index head the manifest itself says is too large.
+  const std::string spaces(quillmere::delta::index_text_limit + 1, ' ');
   expect_refused("an index that unpacks past its limit",
-                 serving_manifest(manifest_with_index(quillmere::delta::compress(spaces, 3))),
+                 serving_manifest(manifest_with_index(quillmere::delta::compress(crypto::bytes_of(spaces), 3),
+                                                      std::string(100, ' '))),
                  texts::verification_failed);
   ordered_json payload = releases->second;
-  payload["mac_game"]["index"]["size"] = quillmere::delta::index_wire_limit + 1;
+  payload["mac_game"]["index"]["size"] = quillmere::delta::head_limit + 1;
   std::vector<std::string> asked;
   Server server(serving_manifest(test_updates::signed_manifest(payload)));
   EXPECT_EQ(update_job(service_settings(server.origin())), texts::verification_failed);

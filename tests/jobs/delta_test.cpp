@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "job_fixture.hpp"
+#include "quillmere/delta/index_head.hpp"
 #include "texts.hpp"
 #include "updates/macos/game.hpp"
 #include "updates/macos/tools.hpp"
@@ -67,12 +68,13 @@ class DeltaTest : public JobTest {
                                              {r.mac_game->executable.sha256, r.mac_game->executable.size}, settings)
         .has_value();
   }
-  // Nothing of an update is left behind but the game: no stage, no fetched pieces.
+  // Nothing of an update is left behind but the game and the kept index: no stage, no
+  // fetched pieces.
   std::vector<std::string> leftovers() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(home.root())) {
       const std::string name = e.path().filename().string();
-      if (name != "Quillmere.app" && !name.ends_with(".json")) names.push_back(name);
+      if (name != "Quillmere.app" && name != ".quillmere-index" && !name.ends_with(".json")) names.push_back(name);
     }
     return names;
   }
@@ -106,7 +108,11 @@ TEST_F(DeltaTest, AResourceOnlyReleaseIsInstalledFetchingAboutThatFile) {
   EXPECT_LT(total(fetched), 64u << 10) << "about the changed part, not the 1.5 MiB of resources";
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 
-  // Installed and current by the index: the next run fetches only the manifest and the index.
+  // The second release's index came as a patch to the first's, which the launcher kept.
+  EXPECT_LT(total(fetched), 64u << 10);
+  EXPECT_TRUE(fs::exists(home.root() / ".quillmere-index"));
+
+  // Installed and current by the index: the next run fetches only the manifest and the index head.
   const std::size_t again_from = service.log().size();
   ASSERT_EQ(trace(job(resume(), settings)),
             (Lines{"Progress Checking for updates", "Progress Verifying game files", "Ready"}));
@@ -129,13 +135,17 @@ TEST_F(DeltaTest, AServiceWithoutPacksFallsBackToTheZip) {
   const auto first = publish(4, {{"levels.dat", levels}});
   ASSERT_EQ(trace(job(resume(), settings)).back(), "Ready");
   const auto second = publish(5, {{"levels.dat", art}});
-  // What the index names, gone: its packs and patches.
-  for (const auto& e : fs::directory_iterator(data.root / "artifacts")) {
-    const std::string name = e.path().filename().string();
-    bool named = name == second.mac_game->bundle.sha256 || name == second.mac_game->index->sha256;
-    for (const auto& a : service::artifacts_of(second)) named = named || a.sha256 == name;
-    if (!named) fs::remove(e.path());
-  }
+  // What the index names, gone: its packs and patches (the index itself stays).
+  const fs::path artifacts = data.root / "artifacts";
+  auto head = quillmere::delta::read_head(read_text(artifacts / second.mac_game->index->sha256));
+  ASSERT_TRUE(head);
+  const std::string whole = read_text(artifacts / head->index.sha256);
+  auto index = quillmere::delta::decode_index(
+      std::span(reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size()));
+  ASSERT_TRUE(index);
+  for (const auto& pack : index->packs) fs::remove(artifacts / pack.sha256);
+  for (const auto& entry : index->entries)
+    for (const auto& patch : entry.patches) fs::remove(artifacts / patch.patch.sha256);
   const std::size_t log_from = service.log().size();
   ASSERT_EQ(trace(job(resume(), settings)).back(), "Ready");
   EXPECT_EQ(installed("levels.dat"), art);

@@ -3,7 +3,11 @@
 #include <cstring>
 #include <set>
 
+#include "platform/crypto.hpp"
+#include "quillmere/delta/index_head.hpp"
+#include "quillmere/delta/zstd_frames.hpp"
 #include "texts.hpp"
+#include "updates/atomic_write.hpp"
 #include "updates/delta/assemble.hpp"
 #include "updates/delta/fetched_store.hpp"
 #include "updates/delta/fetcher.hpp"
@@ -26,23 +30,82 @@ bool falls_back(const char* error) {
 DeltaSource::DeltaSource(const net::ServiceClient& client, std::string ticket, const Events& events)
     : client_(client), ticket_(std::move(ticket)), events_(events) {}
 
-Result<const quillmere::delta::BundleIndex*> DeltaSource::index(const Artifact& artifact) {
+namespace {
+
+constexpr const char* kept_index = ".quillmere-index";
+
+std::span<const std::uint8_t> bytes_of(std::string_view s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
+
+// The kept index text of the installed release, if it is there and within the limit.
+std::optional<std::string> kept_text(const fs::path& root) {
+  auto mapped = MappedFile::open(root / kept_index);
+  if (!mapped || mapped->bytes().size() > quillmere::delta::index_text_limit) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(mapped->bytes().data()), mapped->bytes().size());
+}
+
+}  // namespace
+
+Result<const quillmere::delta::BundleIndex*> DeltaSource::index(const fs::path& root, const Artifact& artifact) {
   if (index_) return &*index_;
-  if (artifact.size > quillmere::delta::index_wire_limit) return fail(texts::verification_failed);
+  if (artifact.size > quillmere::delta::head_limit) return fail(texts::verification_failed);
   Fetcher fetcher(client_, ticket_, events_, artifact.size);
-  auto bytes = fetcher.bytes(artifact);
-  if (!bytes) return fail(bytes.error());
-  auto read = quillmere::delta::decode_index(*bytes);
+  auto head_bytes = fetcher.bytes(artifact);
+  if (!head_bytes) return fail(head_bytes.error());
+  auto head = quillmere::delta::read_head({reinterpret_cast<const char*>(head_bytes->data()), head_bytes->size()});
+  if (!head) return fail(texts::verification_failed);
+
+  const FetchedStore store(root);
+  const bool storable = store.open().has_value();  // only a help: not being able to costs nothing now
+  const auto kept = kept_text(root);
+  const std::string kept_sha = kept ? crypto::sha256_hex(*kept) : std::string();
+  std::optional<std::string> text;
+  if (kept && kept_sha == head->text.sha256) text = *kept;
+  for (const auto& patch : head->patches) {
+    if (text || !kept || patch.base != kept_sha) continue;
+    auto delta = store.read(patch.patch.sha256, patch.patch.size);
+    if (!delta) {
+      auto fetched = fetcher.bytes({patch.patch.sha256, patch.patch.size});
+      if (!fetched) return fail(fetched.error());
+      delta = std::move(*fetched);
+      if (storable) (void)store.put(patch.patch.sha256, *delta);
+    }
+    std::string patched(head->text.size, '\0');
+    if (!quillmere::delta::apply_patch(bytes_of(*kept), *delta,
+                                       {reinterpret_cast<std::uint8_t*>(patched.data()), patched.size()}))
+      return fail(texts::verification_failed);
+    text = std::move(patched);
+  }
+  if (!text) {
+    auto whole = store.read(head->index.sha256, head->index.size);
+    if (!whole) {
+      auto fetched = fetcher.bytes({head->index.sha256, head->index.size});
+      if (!fetched) return fail(fetched.error());
+      whole = std::move(*fetched);
+      if (storable) (void)store.put(head->index.sha256, *whole);
+    }
+    auto unpacked = quillmere::delta::decompress_bounded(*whole, quillmere::delta::index_text_limit);
+    if (!unpacked) return fail(texts::verification_failed);
+    text = std::string(unpacked->begin(), unpacked->end());
+  }
+  if (text->size() != head->text.size || crypto::sha256_hex(*text) != head->text.sha256)
+    return fail(texts::verification_failed);
+  auto read = quillmere::delta::read_index(*text);
   if (!read) return fail(texts::verification_failed);
   index_ = std::move(*read);
+  text_ = std::move(*text);
+  keep_.clear();
+  keep_.insert(head->index.sha256);
+  for (const auto& patch : head->patches) keep_.insert(patch.patch.sha256);
   return &*index_;
 }
 
-Result<bool> DeltaSource::current(const fs::path& app, const Artifact& artifact, const std::string& game_sha256) {
+Result<bool> DeltaSource::current(const fs::path& root, const Artifact& artifact, const std::string& game_sha256) {
+  const fs::path app = root / "Quillmere.app";
   if (macos::plist(app, "QuillmereGameSHA256") != game_sha256) return false;
-  auto found = index(artifact);
+  auto found = index(root, artifact);
   if (!found) {
-    if (falls_back(found.error())) return true;
+    // Not knowing whether the bundle is current, it is not: the update falls back to the zip.
+    if (falls_back(found.error())) return false;
     return fail(found.error());
   }
   for (const auto& entry : (*found)->entries)
@@ -51,7 +114,7 @@ Result<bool> DeltaSource::current(const fs::path& app, const Artifact& artifact,
 }
 
 Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& artifact, bool sealed) {
-  auto found = index(artifact);
+  auto found = index(root, artifact);
   if (!found) return fail(found.error());
   const auto& index = **found;
 
@@ -60,7 +123,7 @@ Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& ar
   InstalledBundle installed(root / "Quillmere.app", sealed);
   Plan plan = make_plan(index, installed);
 
-  std::set<std::string> keep;
+  std::set<std::string> keep = keep_;
   std::vector<std::uint32_t> missing;
   std::uint64_t total = 0;
   for (const auto* patch : plan.patches) {
@@ -90,6 +153,10 @@ Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& ar
   return stage;
 }
 
-void DeltaSource::forget(const fs::path& root) { FetchedStore(root).forget(); }
+void DeltaSource::finish(const fs::path& root) {
+  FetchedStore(root).forget();
+  if (text_.empty() || kept_text(root) == text_) return;
+  (void)atomic_write(root / kept_index, text_, false);  // without it the next update fetches the whole index
+}
 
 }  // namespace updates::delta

@@ -18,7 +18,8 @@ using quillmere::delta::Block;
 
 // Neighbouring blocks closer than this are fetched in one request, the gap with them.
 inline constexpr std::uint64_t merge_gap = 16 << 10;
-inline constexpr std::uint64_t run_limit = 32u << 20;
+// A run longer than this is split: what a cut-off run had in flight is lost with it.
+inline constexpr std::uint64_t run_limit = 4u << 20;
 
 // One Range request: blocks of one pack from `first` to first + length.
 struct Run {

@@ -67,13 +67,13 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
   if (sealed) {
     bool current = true;
     if (delta && mac_game.index) {
-      auto by_index = delta->current(app, *mac_game.index, game_sha256);
+      auto by_index = delta->current(root, *mac_game.index, game_sha256);
       if (!by_index) return fail(by_index.error());
       current = *by_index;
     }
     if (current) {
       // What an update cut off after its swap had fetched is of no use any more.
-      if (delta) delta::DeltaSource::forget(root);
+      if (delta) delta->finish(root);
       return exe;
     }
   }
@@ -97,7 +97,7 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
     return fail(texts::check_permissions);
   }
   register_bundle(app);
-  if (delta) delta::DeltaSource::forget(root);
+  if (delta) delta->finish(root);
   return exe;
 }
 
