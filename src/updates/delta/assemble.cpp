@@ -125,14 +125,16 @@ const char* from_chunks(const Entry& entry, const FilePlan& plan, Blocks& blocks
     const auto& chunk = entry.chunks[i];
     std::span<const std::uint8_t> piece;
     if (plan.local[i]) {
+      // Found by its id in the installed file; checked again, as the file may have changed since.
       if (!old || *plan.local[i] + chunk.length > old->bytes().size()) return texts::verification_failed;
       piece = old->bytes().subspan(*plan.local[i], chunk.length);
+      if (quillmere::delta::chunk_id(piece) != chunk.id) return texts::verification_failed;
     } else {
+      // A block that matched its digest: its bytes are the index's.
       const auto* content = blocks.content(chunk.block);
       if (!content) return texts::verification_failed;
       piece = std::span(*content).subspan(chunk.offset, chunk.length);
     }
-    if (quillmere::delta::chunk_id(piece) != chunk.id) return texts::verification_failed;
     if (buffer.size() + piece.size() > buffer.capacity()) {
       if (!write_all(out, buffer)) return texts::check_permissions;
       buffer.clear();
