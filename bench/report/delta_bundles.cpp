@@ -1,5 +1,6 @@
 #include "delta_bundles.hpp"
 
+#include <zlib.h>
 #include <zstd.h>
 
 #include <fstream>
@@ -80,13 +81,15 @@ std::vector<Scenario> scenarios(const std::optional<fs::path>& rebuilt) {
   out.push_back({"one-file", [](const fs::path& app) {
                    return write_all(app / "Contents/Resources/quests/4/quest-1042.txt",
                                     game_data(3000, 77) + "the owl flies at dawn\n");
-                 }});
+                 },
+                 false, 3.0});
   out.push_back({"insert-64k", [](const fs::path& app) {
                    const fs::path file = app / "Contents/Resources/packs/world.pak";
                    std::string bytes = read_all(file);
                    bytes.insert(bytes.size() / 2, game_data(64 << 10, 78));
                    return write_all(file, bytes);
-                 }});
+                 },
+                 false, 3.0});
   if (rebuilt)
     out.push_back({"rebuilt-exe",
                    [exe = *rebuilt](const fs::path& app) {
@@ -126,6 +129,25 @@ std::uint64_t fixed_chunk_bytes(const fs::path& from, const fs::path& to) {
     fetched += ZSTD_compress(out.data(), out.size(), c.data(), c.size(), 3);
   });
   return fetched;
+}
+
+Changed changed_files(const fs::path& from, const fs::path& to) {
+  Changed out;
+  for (const auto& e : fs::recursive_directory_iterator(to)) {
+    if (!e.is_regular_file() || e.is_symlink()) continue;
+    const fs::path before = from / fs::relative(e.path(), to);
+    const std::string bytes = read_all(e.path());
+    std::error_code ec;
+    if (fs::is_regular_file(before, ec) && read_all(before) == bytes) continue;
+    std::vector<char> z(ZSTD_compressBound(bytes.size()));
+    out.zstd += ZSTD_compress(z.data(), z.size(), bytes.data(), bytes.size(), 12);
+    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
+    std::vector<Bytef> d(length);
+    if (compress2(d.data(), &length, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()), 6) ==
+        Z_OK)
+      out.deflate += length;
+  }
+  return out;
 }
 
 }  // namespace bench

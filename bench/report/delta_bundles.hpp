@@ -25,6 +25,7 @@ struct Scenario {
   // Changes a copy of the first release into the scenario's release.
   std::function<bool(const std::filesystem::path& app)> change;
   bool executable_changes = false;
+  double percent_target = 0;  // of the zip, when the scenario has one
 };
 // `rebuilt`: the executable of another commit of this project, when there is one.
 std::vector<Scenario> scenarios(const std::optional<std::filesystem::path>& rebuilt);
@@ -33,5 +34,12 @@ std::vector<Scenario> scenarios(const std::optional<std::filesystem::path>& rebu
 // whose digest the installed bundle does not hold, zstd-compressed on its own, plus the least
 // index such a scheme needs (a 32-byte digest per chunk of `to`).
 std::uint64_t fixed_chunk_bytes(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The files of `to` that `from` does not hold as they are (changed or new), each compressed on
+// its own: zstd at level 12, and deflate as the zip has them.
+struct Changed {
+  std::uint64_t zstd = 0, deflate = 0;
+};
+Changed changed_files(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace bench

@@ -215,6 +215,7 @@ void report_delta(const fs::path& root) {
       continue;
     }
     const std::uint64_t fixed = fixed_chunk_bytes(v1, app);
+    const Changed changed = changed_files(v1, app);
     // The whole-zip update: the same release without its index, installed over a copy of the
     // installed game with its bundle taken away (so the zip is fetched, unpacked and checked
     // whatever changed).
@@ -240,11 +241,21 @@ void report_delta(const fs::path& root) {
     std::printf("delta %s: fetched %llu of %llu (%.2f%%), %.0f ms vs zip %.0f ms\n", s.name.c_str(),
                 static_cast<unsigned long long>(delta.fetched), static_cast<unsigned long long>(zip), percent,
                 delta.ms, whole.ms);
+    if (s.percent_target > 0)
+      line((std::string("  ") + (percent < s.percent_target ? "under" : "NOT under") + " " +
+            std::to_string(static_cast<int>(s.percent_target)) + "% of the zip: " + (percent < s.percent_target ? "met" : "MISSED"))
+               .c_str());
     const double time_ratio = delta.ms / whole.ms;
     std::snprintf(text, sizeof text, "  %s; fixed 1 MiB chunks would fetch %llu (%s); time %.2fx of the zip (%s)",
                   delta.ready && whole.ready ? "both Ready" : "NOT READY", static_cast<unsigned long long>(fixed),
                   delta.fetched < fixed ? "fewer: met" : "MISSED", time_ratio,
                   time_ratio <= 0.3 ? "<= 0.3x: met" : "<= 0.3x: MISSED");
+    line(text);
+    const double of_changed = 100.0 * static_cast<double>(delta.fetched) / static_cast<double>(changed.deflate);
+    std::snprintf(text, sizeof text, "  the changed files alone: %llu zstd, %llu zipped; fetched %.1f%% of them zipped%s",
+                  static_cast<unsigned long long>(changed.zstd), static_cast<unsigned long long>(changed.deflate),
+                  of_changed,
+                  s.executable_changes ? (of_changed < 35.0 ? " (< 35%: met)" : " (< 35%: MISSED)") : "");
     line(text);
   }
   stop(service);
