@@ -188,6 +188,29 @@ TEST_F(DeltaAttacks, WrongOrCutBytesOfPacksAndPatches) {
   expect_refused("a short range", files_of(releases->data, true, short_range), texts::verification_failed);
 }
 
+// A pack that trickles: the download's time limit ends it, and the update falls back once to the
+// zip, which installs the release whole. Nothing of the pack is used.
+TEST_F(DeltaAttacks, ASlowPackFallsBackToTheZip) {
+  std::set<std::string> packs;
+  for (const auto& p : releases->index().packs) packs.insert("/releases/" + p.sha256 + ".bin");
+  Server server(files_of(releases->data, true, [packs](Peer& p, const std::string& path, std::string&) {
+    const auto range = range_of(p.request());
+    if (!packs.contains(path) || !range) return true;
+    if (!p.send(head(206, range->second - range->first + 1))) return false;
+    while (p.pause(std::chrono::milliseconds(500)) && p.send(" ")) {
+    }
+    return false;
+  }));
+  EXPECT_EQ(update_job(service_settings(server.origin())), "Ready");
+  const auto paths = server.paths();
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "/releases/" + releases->sha("bundle") + ".bin"), paths.end())
+      << "the zip was fetched";
+  const auto& exe = releases->second["mac_game"]["executable"];
+  EXPECT_TRUE(updates::macos::game::verify_play(app() / "Contents/MacOS/quillmere", {exe["sha256"], exe["size"]},
+                                                service_settings(server.origin())));
+  EXPECT_NE(listing(app()), installed);
+}
+
 TEST_F(DeltaAttacks, IndexesWhosePathsLeaveTheBundleOrRepeat) {
   const BundleIndex good = releases->index();
   auto with = [&](const std::function<void(BundleIndex&)>& change) {
