@@ -28,7 +28,8 @@ struct DataFolder {
 };
 
 // Nothing when the folder holds everything the service serves: a manifest that verifies with the
-// release key, every artifact it names at its size, and the hub documents.
+// release key, every artifact it names at its size (with what its bundle index names), and the
+// hub documents.
 // Otherwise a message naming the first problem.
 std::optional<std::string> check_data_folder(const DataFolder& folder, const PublicKey& release_key);
 

@@ -7,6 +7,8 @@
 
 #include "platform/crypto.hpp"
 #include "service/bundle_builder.hpp"
+#include "service/delta/earlier_release.hpp"
+#include "service/delta/index_builder.hpp"
 #include "service/data_folder.hpp"
 #include "service/files.hpp"
 #include "service/info_plist.hpp"
@@ -156,6 +158,13 @@ std::expected<ReleaseRecord, std::string> publish(const PublishSpec& spec) {
   release.game = *game;
   release.launcher = *launcher;
   release.mac_game = MacGame{*game_zip, *game};
+  std::optional<delta::BuiltIndex> index;
+  if (spec.delta_index) {
+    auto built = delta::build_index(spec.data, spec.game_bundle);
+    if (!built) return Error(built.error());
+    index = *built;
+    release.mac_game->index = built->head;
+  }
   if (spec.launcher_bundle) {
     auto bundle_zip = zip_and_store(spec.data, *spec.launcher_bundle);
     if (!bundle_zip) return Error(bundle_zip.error());
@@ -171,6 +180,8 @@ std::expected<ReleaseRecord, std::string> publish(const PublishSpec& spec) {
   std::string envelope = envelope_text(payload, *signature);
   if (envelope.size() > envelope_limit) return Error("the manifest would exceed 8192 bytes; shorten the version");
   if (!write_file_atomic(folder.manifest(), envelope)) return Error("cannot write " + folder.manifest().string());
+  if (index && !delta::remember_index(spec.data, index->index))
+    return Error("cannot write the delta history of " + spec.data.string());
   return release;
 }
 

@@ -24,6 +24,8 @@ struct PublishSpec {
   // Publishes a lower revision or launcher build than the published release, for a deliberate
   // reset: launchers that hold the published one refuse it.
   bool allow_rollback = false;
+  // Also publish the bundle index of delta updates (mac_game.index) with its packs and patches.
+  bool delta_index = true;
 };
 
 // The published release, or a message naming the problem (nothing is published then). A release

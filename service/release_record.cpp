@@ -30,6 +30,7 @@ std::string payload_text(const ReleaseRecord& release) {
     json::Ordered game = json::Ordered::object();
     game["bundle"] = artifact_json(release.mac_game->bundle);
     game["executable"] = artifact_json(release.mac_game->executable);
+    if (release.mac_game->index) game["index"] = artifact_json(*release.mac_game->index);
     out["mac_game"] = std::move(game);
   }
   return json::write(out);
@@ -56,6 +57,7 @@ std::vector<Artifact> artifacts_of(const ReleaseRecord& release) {
   if (release.mac_game) {
     all.push_back(release.mac_game->bundle);
     all.push_back(release.mac_game->executable);
+    if (release.mac_game->index) all.push_back(*release.mac_game->index);
   }
   std::vector<Artifact> unique;
   for (const Artifact& a : all)

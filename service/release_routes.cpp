@@ -25,7 +25,7 @@ void add_release_routes(httplib::Server& server, ServiceState& state) {
     int fd = ::open(state.data.artifact(req.matches[1].str()).c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-      return stream_file(res, fd, static_cast<std::size_t>(st.st_size));
+      return stream_file(req, res, fd, static_cast<std::size_t>(st.st_size), req.matches[1].str());
     if (fd >= 0) ::close(fd);
     empty_answer(res, 404);
   });

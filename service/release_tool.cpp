@@ -144,7 +144,8 @@ int zip(std::span<const std::string> args) {
 int publish_release(std::span<const std::string> args) {
   auto options = read_options(
       args, 0,
-      {"--data", "--game-bundle", "--launcher", "--launcher-bundle", "--version", "--revision", "--launcher-build", "--key"},
+      {"--data", "--game-bundle", "--launcher", "--launcher-bundle", "--version", "--revision", "--launcher-build", "--key",
+       "--index"},
       {"--data", "--game-bundle", "--launcher", "--version", "--revision", "--launcher-build"}, {"--allow-rollback"});
   if (!options) return usage();
   auto revision = positive(options->get("--revision"));
@@ -157,6 +158,10 @@ int publish_release(std::span<const std::string> args) {
                    *build,                    *key};
   if (options->has("--launcher-bundle")) spec.launcher_bundle = options->get("--launcher-bundle");
   spec.allow_rollback = options->has("--allow-rollback");
+  if (options->has("--index")) {
+    if (options->get("--index") != "yes" && options->get("--index") != "no") return usage();
+    spec.delta_index = options->get("--index") == "yes";
+  }
   auto release = publish(spec);
   if (!release) return failed(release.error());
   std::fprintf(stderr, "quillmere-release: published %s revision %llu (launcher build %llu) in %s\n",

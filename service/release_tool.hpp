@@ -14,6 +14,7 @@ inline constexpr const char* release_usage =
     "       quillmere-release publish --data DIR --game-bundle APP --launcher FILE [--launcher-bundle APP]\n"
     "                                 --version TEXT --revision N --launcher-build N [--key PEM]\n"
     "                                 [--allow-rollback]   (publish a lower revision or launcher build)\n"
+    "                                 [--index yes|no]   (the bundle index of delta updates; default yes)\n"
     "       quillmere-release account DATA USERNAME   (the password is read as one line from stdin)\n"
     "       quillmere-release --help\n";
 

@@ -76,7 +76,7 @@ void make_artifact() {
       res.status = 403;
       return;
     }
-    service::stream_file(res, ::open(source_file.c_str(), O_RDONLY | O_CLOEXEC), artifact_size);
+    service::stream_file(req, res, ::open(source_file.c_str(), O_RDONLY | O_CLOEXEC), artifact_size, digest);
   });
   int port = server.bind_to_any_port("127.0.0.1");
   if (::write(port_pipe, &port, sizeof port) != sizeof port) _exit(1);

@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "delta_section.hpp"
 #include "dev_service.hpp"
 #include "launcher_runs.hpp"
 #include "processes.hpp"
@@ -216,7 +217,7 @@ void report_launcher(const fs::path& work) {
 }  // namespace
 
 // Sections to run: every one by default, or those named on the command line (person, download,
-// launcher), so one part can be measured again on its own.
+// launcher, delta), so one part can be measured again on its own.
 bool wanted(int argc, char** argv, std::string_view section) {
   if (argc < 2) return true;
   for (int i = 1; i < argc; ++i)
@@ -236,6 +237,8 @@ int main(int argc, char** argv) {
   if (wanted(argc, argv, "download")) report_download(work);
   std::fflush(stdout);
   if (wanted(argc, argv, "launcher")) report_launcher(work);
+  std::fflush(stdout);
+  if (wanted(argc, argv, "delta")) bench::report_delta(work);
   std::printf("\nLoad average at the end: %s\n", load_average().c_str());
   std::printf("Logs and JSON reports: %s (removed unless QUILLMERE_BENCH_KEEP is set)\n", work.c_str());
   if (!std::getenv("QUILLMERE_BENCH_KEEP")) fs::remove_all(work);

@@ -39,7 +39,7 @@ bool optional_mac_game(const json::Value& record, DigestCase digits, std::option
   auto executable_artifact = executable ? artifact_from(**executable, digits) : std::nullopt;
   if (!bundle_artifact || !executable_artifact) return false;
   out = MacGameRecord{*bundle_artifact, *executable_artifact};
-  return true;
+  return optional_artifact(*value, "index", digits, out->index);
 }
 
 ManifestResult<ReleaseRecord> read_release(std::string_view payload, DigestCase digits) {

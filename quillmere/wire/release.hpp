@@ -29,6 +29,9 @@ struct ArtifactRecord {
 struct MacGameRecord {
   ArtifactRecord bundle;      // zip holding Quillmere.app
   ArtifactRecord executable;  // its Contents/MacOS/quillmere
+  // The bundle index of delta updates (quillmere/delta/bundle_index.hpp); readers that do not
+  // know it ignore the key and keep using the zip.
+  std::optional<ArtifactRecord> index = std::nullopt;
   bool operator==(const MacGameRecord&) const = default;
 };
 

@@ -18,7 +18,10 @@ std::optional<Artifact> artifact_of(const std::optional<quillmere::wire::Artifac
 // The launcher's own records (they carry the download and install steps) of a verified release.
 Release release_of(const quillmere::wire::ReleaseRecord& r) {
   std::optional<MacGame> mac_game;
-  if (r.mac_game) mac_game = MacGame{artifact_of(r.mac_game->bundle), artifact_of(r.mac_game->executable)};
+  if (r.mac_game) {
+    mac_game = MacGame{artifact_of(r.mac_game->bundle), artifact_of(r.mac_game->executable)};
+    if (r.mac_game->index) mac_game->index = artifact_of(*r.mac_game->index);
+  }
   return Release{.version = r.version,
                  .platform = r.platform,
                  .revision = r.revision,

@@ -22,6 +22,7 @@ using quillmere::wire::platform_tag;
 struct MacGame {
   Artifact bundle;
   Artifact executable;
+  std::optional<Artifact> index = std::nullopt;  // the bundle index of delta updates
   bool operator==(const MacGame&) const = default;
 };
 

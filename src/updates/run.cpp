@@ -115,7 +115,8 @@ class Sequence {
     if (!release_.mac_game) return fail(texts::verification_failed);
     const MacGame& mac_game = *release_.mac_game;
     auto download = macos::game::downloader(client_, ticket_.ticket, events_);
-    auto executable = macos::game::prepare(root_, mac_game, release_.game.sha256, download, settings_);
+    delta::DeltaSource delta(client_, ticket_.ticket, events_);
+    auto executable = macos::game::prepare(root_, mac_game, release_.game.sha256, download, settings_, &delta);
     TRY(executable);
     if (!holds(manifest_, bytes_) && !atomic_write(manifest_, bytes_, false)) return fail(texts::check_permissions);
     return Ready{ticket_, release_.version, std::move(*executable), mac_game.executable, since};

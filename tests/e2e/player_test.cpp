@@ -193,11 +193,12 @@ TEST_F(PlayerMachine, FailedUpdatesLeaveTheInstalledGamePlayable) {
     bool tampered, read_only;
     const char* notice;
   } cases[] = {
-      // A new game whose download does not match its manifest.
-      {"tampered-download", {.version = "1.1.0", .revision = 2, .game_mark = "build 1.1.0"}, true, false,
-       texts::verification_failed},
+      // A new game whose download does not match its manifest (the zip: a release without an index).
+      {"tampered-download", {.version = "1.1.0", .revision = 2, .game_mark = "build 1.1.0", .index = false}, true,
+       false, texts::verification_failed},
       // A new revision of the same game: nothing to download, but its manifest cannot be kept.
-      {"read-only-install-root", {.version = "1.0.1", .revision = 3}, false, true, texts::check_permissions},
+      {"read-only-install-root", {.version = "1.0.1", .revision = 3, .index = false}, false, true,
+       texts::check_permissions},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
@@ -226,6 +227,49 @@ TEST_F(PlayerMachine, FailedUpdatesLeaveTheInstalledGamePlayable) {
   ASSERT_TRUE(launcher.ends_within(20s));
   EXPECT_TRUE(eventually([&] { return printed().find(welcome) != std::string::npos; }, 20s)) << printed();
   EXPECT_EQ(contents_of(installed_game()), installed);
+}
+
+// Yesterday's game is installed; today's release changes only its levels, through the bundle
+// index. The player signs in, sees today's version, and plays it: the levels arrived, and the
+// game's zip was never fetched.
+TEST_F(PlayerMachine, ALevelsUpdateArrivesThroughTheIndex) {
+  std::string levels(256 << 10, '\0');
+  for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<char>((i * 7919) >> 5);
+  const Published yesterday = studio_->publish({.version = "1.0.0", .revision = 1, .levels = levels});
+  studio_->start_service();
+  {
+    Watched launcher = start_launcher();
+    const unsigned long window = signed_out_window();
+    ASSERT_TRUE(window);
+    ASSERT_NO_FATAL_FAILURE(sign_in(window));
+    ASSERT_TRUE(eventually([&] { return game_installed_for(yesterday); }, 60s));
+    ASSERT_TRUE(looks(window, "yesterday-ready", {ready_for("1.0.0")}));
+    ASSERT_TRUE(display_->key(window, "Escape"));
+    ASSERT_TRUE(launcher.ends_within(10s));
+  }
+  std::string new_levels = levels;
+  new_levels.replace(100 << 10, 5000, std::string(5000, 'L'));
+  const Published today = studio_->publish({.version = "1.0.1", .revision = 2, .levels = new_levels});
+  ASSERT_FALSE(today.index.empty());
+
+  Watched launcher = start_launcher();
+  const unsigned long window = signed_out_window();
+  ASSERT_TRUE(window);
+  ASSERT_NO_FATAL_FAILURE(sign_in(window));
+  ASSERT_TRUE(eventually([&] { return game_installed_for(today); }, 60s)) << "today's game was not installed";
+  ASSERT_TRUE(looks(window, "today-ready", {ready_for("1.0.1")}));
+  std::ifstream in(installed_game() / "Contents/Resources/levels.dat", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), new_levels);
+  std::ifstream log(studio_->service_log(), std::ios::binary);
+  const std::string served(std::istreambuf_iterator<char>(log), {});
+  EXPECT_NE(served.find("body bytes of " + today.index), std::string::npos) << "the index was fetched";
+  EXPECT_EQ(served.find("body bytes of " + today.game_zip), std::string::npos) << "the zip was fetched";
+  EXPECT_EQ(entries(install_root()), (std::set<std::string>{"Quillmere.app", "1.json", "2.json", ".quillmere-index"}))
+      << "nothing of the update is left beside the game";
+
+  ASSERT_TRUE(display_->click(window, play_x, play_y));
+  ASSERT_TRUE(launcher.ends_within(20s));
+  EXPECT_TRUE(eventually([&] { return printed().find(welcome) != std::string::npos; }, 20s)) << printed();
 }
 
 }  // namespace

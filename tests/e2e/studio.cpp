@@ -65,12 +65,14 @@ Published Studio::publish(const ReleasePlan& plan) {
   const std::string app = (work / "Quillmere.app").string();
   release_tool({"bundle", "game", "--executable", game.string(), "--icon", E2E_ICON, "--version", plan.version,
                 "--out", app});
+  if (!plan.levels.empty()) write_all(fs::path(app) / "Contents/Resources/levels.dat", plan.levels);
   release_tool({"seal", app});
 
   const std::string launcher = plan.launcher_build >= 17 ? E2E_LAUNCHER_17 : E2E_LAUNCHER_16;
   std::vector<std::string> publish{"publish", "--data", data_.string(), "--game-bundle", app, "--launcher", launcher,
                                    "--version", plan.version, "--revision", std::to_string(plan.revision),
-                                   "--launcher-build", std::to_string(plan.launcher_build)};
+                                   "--launcher-build", std::to_string(plan.launcher_build), "--index",
+                                   plan.index ? "yes" : "no"};
   if (plan.launcher_bundle) {
     const std::string bundle = (work / "Quillmere Launcher.app").string();
     release_tool({"bundle", "launcher", "--executable", launcher, "--icon", E2E_ICON, "--build",
@@ -85,6 +87,7 @@ Published Studio::publish(const ReleasePlan& plan) {
   const auto payload = nlohmann::json::parse(nlohmann::json::parse(out.manifest).at("payload").get<std::string>());
   out.revision = payload.at("revision").get<std::uint64_t>();
   out.game_zip = payload.at("mac_game").at("bundle").at("sha256").get<std::string>();
+  if (payload.at("mac_game").contains("index")) out.index = payload.at("mac_game").at("index").at("sha256");
   return out;
 }
 

@@ -19,12 +19,15 @@ struct ReleasePlan {
   // Appended to the stand-in game's executable: a non-empty mark makes a new build of the game.
   std::string game_mark{};
   bool launcher_bundle = false;  // also ship "Quillmere Launcher.app" of that build
+  bool index = true;             // publish the bundle index of delta updates
+  std::string levels{};          // when not empty: Contents/Resources/levels.dat of the game bundle
 };
 
 struct Published {
   std::string manifest;  // the signed envelope, as the service serves it
   std::uint64_t revision = 0;
   std::string game_zip;  // sha256 of the game bundle's zip
+  std::string index;     // sha256 of its bundle index, if any
 };
 
 class Studio {

@@ -10,12 +10,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "dev_paths.hpp"
 #include "hostile_server.hpp"
 #include "job_home.hpp"
+#include "release_files.hpp"
 #include "platform/os/process.hpp"
 #include "syscall_steps.hpp"
 
@@ -44,23 +49,6 @@ fs::path script(const fs::path& path, const std::string& body) {
   write_text(path, "#!/bin/sh\n" + body);
   ::chmod(path.c_str(), 0755);
   return path;
-}
-
-// The service of one published data folder: its manifest and the files it names.
-Server::Behaviour files_of(fs::path data) {
-  return [data = std::move(data)](Peer& p) {
-    const std::string& path = p.request().path;
-    fs::path file;
-    if (path == "/releases/macos-arm64.json")
-      file = data / "releases/macos-arm64.json";
-    else if (path.starts_with("/releases/") && path.ends_with(".bin"))
-      file = data / "artifacts" / path.substr(10, path.size() - 14);
-    std::error_code ec;
-    if (file.empty() || !fs::is_regular_file(file, ec))
-      p.send(answer(404, ""));
-    else
-      p.send(answer(200, read_file(file)));
-  };
 }
 
 // What a bundle folder holds compared with its two whole forms.
@@ -166,8 +154,8 @@ class CrashTest : public ::testing::Test {
   // the HOME, then the next update must end as `ending` and leave the HOME as `final_check` wants.
   void kill_at_every_step(const fs::path& data, const std::string& ending,
                           const std::function<void(const fs::path&)>& check,
-                          const std::function<void(const fs::path&)>& final_check) {
-    Server server(files_of(data));
+                          const std::function<void(const fs::path&)>& final_check, bool ranges = false) {
+    Server server(files_of(data, ranges));
     int steps = 0, left_behind = 0;
     for (int k = 1; !HasFailure(); ++k) {
       SCOPED_TRACE("killed before step " + std::to_string(k));
@@ -187,6 +175,13 @@ class CrashTest : public ::testing::Test {
       final_check(home);
       EXPECT_FALSE(leftovers(home / install_root)) << "the next run left the killed one's leftovers";
     }
+    if (ranges) {
+      // Through the index all the way: no run fell back to the zip.
+      const std::string envelope = read_file(data / "releases/macos-arm64.json");
+      const auto payload = nlohmann::json::parse(nlohmann::json::parse(envelope)["payload"].get<std::string>());
+      const std::string zip = "/releases/" + payload["mac_game"]["bundle"]["sha256"].get<std::string>() + ".bin";
+      for (const auto& path : server.paths()) EXPECT_NE(path, zip);
+    }
     std::printf("%s: killed before each of %d file-system steps; %d kills left a staging folder or a temporary "
                 "file behind\n",
                 ::testing::UnitTest::GetInstance()->current_test_info()->name(), steps, left_behind);
@@ -194,10 +189,10 @@ class CrashTest : public ::testing::Test {
   }
 
   // The two whole forms of a bundle: as in the old HOME, and as a clean update leaves it.
-  std::pair<Listing, Listing> forms(const fs::path& bundle, const fs::path& data) {
+  std::pair<Listing, Listing> forms(const fs::path& bundle, const fs::path& data, bool ranges = false) {
     TempDir run;
     copy_tree(old_home.path(), run / "home");
-    Server server(files_of(data));
+    Server server(files_of(data, ranges));
     update(run / "home", server);
     return {listing(old_home / bundle), listing(run / "home" / bundle)};
   }
@@ -264,6 +259,42 @@ TEST_P(WholeBundle, IsOldAbsentOrNewAfterEveryKill) {
 
 INSTANTIATE_TEST_SUITE_P(CrashTest, WholeBundle, ::testing::ValuesIn(bundle_cases),
                          [](const ::testing::TestParamInfo<BundleCase>& info) { return info.param.name; });
+
+// The same two updates through the bundle index (the server answers byte ranges): after any
+// kill the game is old or new as a whole, and once an update completes nothing it fetched stays.
+TEST_F(CrashTest, GameBundleReplacedThroughTheIndex) {
+  make_old_home();
+  auto [old_game, new_game] = forms(game_app, releases->data2, true);
+  ASSERT_NE(old_game, new_game);
+  kill_at_every_step(
+      releases->data2, "Ready",
+      [&](const fs::path& home) {
+        const std::string game = state_of(home / game_app, old_game, new_game);
+        EXPECT_TRUE(game == "old" || game == "new") << game;
+      },
+      [&](const fs::path& home) {
+        EXPECT_EQ(state_of(home / game_app, old_game, new_game), "new");
+        EXPECT_FALSE(fs::exists(home / install_root / ".quillmere-delta"));
+      },
+      true);
+}
+
+TEST_F(CrashTest, GameBundleFirstInstalledThroughTheIndex) {
+  with_first_release = false;
+  make_old_home();
+  auto [none, new_game] = forms(game_app, releases->data2, true);
+  kill_at_every_step(
+      releases->data2, "Ready",
+      [&](const fs::path& home) {
+        const std::string game = state_of(home / game_app, none, new_game);
+        EXPECT_TRUE(game == "absent" || game == "new") << game;
+      },
+      [&](const fs::path& home) {
+        EXPECT_EQ(state_of(home / game_app, none, new_game), "new");
+        EXPECT_FALSE(fs::exists(home / install_root / ".quillmere-delta"));
+      },
+      true);
+}
 
 TEST_F(CrashTest, StandAloneLauncherInstalled) {
   make_old_home();

@@ -20,6 +20,21 @@ std::optional<fs::path> bundle_of(const fs::path& executable) {
   return bundle;
 }
 
+// The new bundle in a stage: through the index when there is one, else (or when that fails
+// for a reason other than the disk or a wrong digest) from the whole zip.
+Result<Stage> staged(const fs::path& root, const MacGame& mac_game, const Download& download, delta::DeltaSource* delta,
+                     bool sealed) {
+  if (delta && mac_game.index) {
+    auto built = delta->build(root, *mac_game.index, sealed);
+    if (built || !delta::falls_back(built.error())) return built;
+  }
+  auto bytes = download(mac_game.bundle, texts::label_downloading_quillmere);
+  TRY(bytes);
+  auto stage = Stage::extract(root, *bytes);
+  if (!stage) return fail(text_of(stage.error()));
+  return std::move(*stage);
+}
+
 }  // namespace
 
 Download downloader(const net::ServiceClient& client, const std::string& ticket, const Events& events) {
@@ -48,15 +63,26 @@ Result<void> verify_play(const fs::path& executable, const Artifact& expected, c
 }
 
 Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const std::string& game_sha256,
-                         const Download& download, const Settings& settings) {
+                         const Download& download, const Settings& settings, delta::DeltaSource* delta) {
   const fs::path app = root / bundle_name;
   const fs::path exe = app / executable_in_bundle;
-  if (verify_play(exe, mac_game.executable, settings)) return exe;
+  const bool sealed = verify_play(exe, mac_game.executable, settings).has_value();
+  if (sealed) {
+    bool current = true;
+    if (delta && mac_game.index) {
+      auto by_index = delta->current(root, *mac_game.index, game_sha256);
+      if (!by_index) return fail(by_index.error());
+      current = *by_index;
+    }
+    if (current) {
+      // What an update cut off after its swap had fetched is of no use any more.
+      if (delta) delta->finish(root);
+      return exe;
+    }
+  }
 
-  auto bytes = download(mac_game.bundle, texts::label_downloading_quillmere);
-  TRY(bytes);
-  auto stage = Stage::extract(root, *bytes);
-  if (!stage) return fail(text_of(stage.error()));
+  auto stage = staged(root, mac_game, download, delta, sealed);
+  TRY(stage);
 
   const fs::path fresh = *stage / bundle_name;
   if (auto checked = verify_play(fresh / executable_in_bundle, mac_game.executable, settings); !checked)
@@ -74,6 +100,7 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
     return fail(texts::check_permissions);
   }
   register_bundle(app);
+  if (delta) delta->finish(root);
   return exe;
 }
 

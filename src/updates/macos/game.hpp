@@ -11,6 +11,7 @@
 #include "platform/result.hpp"
 #include "platform/settings.hpp"
 #include "updates/artifact.hpp"
+#include "updates/delta/delta_source.hpp"
 #include "updates/manifest.hpp"
 
 namespace updates::macos::game {
@@ -29,9 +30,11 @@ Download downloader(const net::ServiceClient& client, const std::string& ticket,
 // QuillmereGameSHA256) with its Contents swapped in, or renamed into place when there is none.
 // texts::game_folder_in_use when a Quillmere.app is there that the launcher does not manage;
 // texts::check_permissions when it cannot be looked at or replaced.
+// With `delta` and a release that names a bundle index, the bundle in place must also be current
+// by the index, and a new one is built through the index first, the zip being the fallback.
 Result<std::filesystem::path> prepare(const std::filesystem::path& root, const MacGame& mac_game,
                                       const std::string& game_sha256, const Download& download,
-                                      const Settings& settings);
+                                      const Settings& settings, delta::DeltaSource* delta = nullptr);
 
 // The executable is Contents/MacOS/quillmere of a managed Quillmere.app with the expected size
 // and digest, the bundle's names and icon are the game's and its signature holds; otherwise

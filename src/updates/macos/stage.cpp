@@ -17,15 +17,20 @@ namespace fs = std::filesystem;
 }  // namespace
 
 Result<Stage, ToolError> Stage::extract(const fs::path& parent, std::span<const std::uint8_t> archive) {
+  auto stage = create(parent);
+  TRY(stage);
+  fs::path zip = *stage / "update.zip";
+  if (!atomic_write(zip, archive, false)) return fail(ToolError::disk_refused);
+  auto unzipped = unzip(zip, stage->path());
+  TRY(unzipped);
+  return std::move(*stage);
+}
+
+Result<Stage, ToolError> Stage::create(const fs::path& parent) {
   fs::path dir = parent / (".quillmere-update-" + process_tag());
   if (dir.native().find('\0') != std::string::npos || ::mkdir(dir.c_str(), 0700) != 0)
     return fail(ToolError::refused);
-  Stage stage(dir);
-  fs::path zip = dir / "update.zip";
-  if (!atomic_write(zip, archive, false)) return fail(ToolError::disk_refused);
-  auto unzipped = unzip(zip, dir);
-  TRY(unzipped);
-  return stage;
+  return Stage(dir);
 }
 
 Stage::Stage(Stage&& other) noexcept : path_(std::exchange(other.path_, {})) {}

@@ -19,6 +19,10 @@ class Stage {
   // does not unpack.
   static Result<Stage, ToolError> extract(const std::filesystem::path& parent, std::span<const std::uint8_t> archive);
 
+  // The same folder, empty, for a bundle built file by file (delta updates); refused when it
+  // cannot be created.
+  static Result<Stage, ToolError> create(const std::filesystem::path& parent);
+
   Stage(Stage&& other) noexcept;
   Stage& operator=(Stage&& other) noexcept;
   Stage(const Stage&) = delete;

@@ -1,0 +1,182 @@
+#include "updates/delta/assemble.hpp"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "platform/crypto.hpp"
+#include "quillmere/delta/chunker.hpp"
+#include "quillmere/delta/zstd_frames.hpp"
+#include "texts.hpp"
+
+namespace updates::delta {
+namespace {
+
+namespace fs = std::filesystem;
+using quillmere::delta::BundleIndex;
+using quillmere::delta::Entry;
+
+// Closes the descriptor with its owner.
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Every folder on the way to `path` (relative to app), made here, never followed through a link.
+bool make_parents(const fs::path& app, const std::string& path) {
+  for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    fs::path folder = app / path.substr(0, slash);
+    if (::mkdir(folder.c_str(), 0755) == 0) continue;
+    struct stat st {};
+    if (errno != EEXIST || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  }
+  return true;
+}
+
+// The decoded content of blocks, the last few kept: neighbouring chunks share them.
+class Blocks {
+ public:
+  Blocks(const BundleIndex& index, const FetchedStore& store) : index_(index), store_(store) {}
+
+  const std::vector<std::uint8_t>* content(std::uint32_t n) {
+    if (auto found = held_.find(n); found != held_.end()) return &found->second;
+    if (held_.size() >= 16) held_.clear();
+    const auto& block = index_.blocks[n];
+    auto stored = store_.read(block.sha256, block.length);
+    if (!stored) return nullptr;
+    auto raw = quillmere::delta::decompress_exact(*stored, block.raw);
+    if (!raw) return nullptr;
+    return &held_.emplace(n, std::move(*raw)).first->second;
+  }
+
+ private:
+  const BundleIndex& index_;
+  const FetchedStore& store_;
+  std::map<std::uint32_t, std::vector<std::uint8_t>> held_;
+};
+
+const char* clone(const fs::path& source, int out) {
+  Fd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (in.fd < 0) return texts::verification_failed;
+  if (::ioctl(out, FICLONE, in.fd) == 0) return nullptr;
+  struct stat st {};
+  if (::fstat(in.fd, &st) != 0) return texts::verification_failed;
+  auto left = static_cast<std::uint64_t>(st.st_size);
+  while (left > 0) {
+    ssize_t n = ::copy_file_range(in.fd, nullptr, out, nullptr, left, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    left -= static_cast<std::uint64_t>(n);
+  }
+  if (left == 0) return nullptr;
+  // Where the kernel cannot copy between these files, by hand.
+  if (::ftruncate(out, 0) != 0 || ::lseek(out, 0, SEEK_SET) != 0) return texts::check_permissions;
+  std::vector<std::uint8_t> buffer(1 << 20);
+  for (off_t at = 0;;) {
+    ssize_t n = ::pread(in.fd, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return texts::verification_failed;
+    if (n == 0) return nullptr;
+    if (!write_all(out, {buffer.data(), static_cast<std::size_t>(n)})) return texts::check_permissions;
+    at += n;
+  }
+}
+
+const char* patch(const Entry& entry, const FilePlan& plan, const FetchedStore& store, int out) {
+  auto base = MappedFile::open(plan.source);
+  auto delta = MappedFile::open(store.path(plan.patch->patch.sha256));
+  if (!base || !delta || delta->bytes().size() != plan.patch->patch.size ||
+      crypto::sha256_hex(delta->bytes()) != plan.patch->patch.sha256)
+    return texts::verification_failed;
+  if (entry.size == 0) return nullptr;
+  if (::ftruncate(out, static_cast<off_t>(entry.size)) != 0) return texts::check_permissions;
+  void* target = ::mmap(nullptr, entry.size, PROT_READ | PROT_WRITE, MAP_SHARED, out, 0);
+  if (target == MAP_FAILED) return texts::check_permissions;
+  std::span<std::uint8_t> bytes(static_cast<std::uint8_t*>(target), entry.size);
+  bool applied = quillmere::delta::apply_patch(base->bytes(), delta->bytes(), bytes);
+  ::munmap(target, entry.size);
+  return applied ? nullptr : texts::verification_failed;
+}
+
+const char* from_chunks(const Entry& entry, const FilePlan& plan, Blocks& blocks, int out) {
+  const std::optional<MappedFile> old = plan.source.empty() ? std::nullopt : MappedFile::open(plan.source);
+  std::vector<std::uint8_t> buffer;
+  buffer.reserve(1 << 20);
+  for (std::size_t i = 0; i < entry.chunks.size(); ++i) {
+    const auto& chunk = entry.chunks[i];
+    std::span<const std::uint8_t> piece;
+    if (plan.local[i]) {
+      // Found by its id in the installed file; checked again, as the file may have changed since.
+      if (!old || *plan.local[i] + chunk.length > old->bytes().size()) return texts::verification_failed;
+      piece = old->bytes().subspan(*plan.local[i], chunk.length);
+      if (quillmere::delta::chunk_id(piece) != chunk.id) return texts::verification_failed;
+    } else {
+      // A block that matched its digest: its bytes are the index's.
+      const auto* content = blocks.content(chunk.block);
+      if (!content) return texts::verification_failed;
+      piece = std::span(*content).subspan(chunk.offset, chunk.length);
+    }
+    if (buffer.size() + piece.size() > buffer.capacity()) {
+      if (!write_all(out, buffer)) return texts::check_permissions;
+      buffer.clear();
+    }
+    buffer.insert(buffer.end(), piece.begin(), piece.end());
+  }
+  if (!write_all(out, buffer)) return texts::check_permissions;
+  return nullptr;
+}
+
+}  // namespace
+
+Result<void> assemble(const BundleIndex& index, const Plan& plan, const FetchedStore& store, const fs::path& app) {
+  if (::mkdir(app.c_str(), 0755) != 0) return fail(texts::check_permissions);
+  Blocks blocks(index, store);
+  for (std::size_t i = 0; i < index.entries.size(); ++i) {
+    const Entry& entry = index.entries[i];
+    const FilePlan& file = plan.files[i];
+    if (file.way == Way::Link) continue;
+    if (!make_parents(app, entry.path)) return fail(texts::check_permissions);
+    const fs::path target = app / entry.path;
+    Fd out(::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd < 0) return fail(texts::check_permissions);
+    const char* failed = file.way == Way::Clone   ? clone(file.source, out.fd)
+                         : file.way == Way::Patch ? patch(entry, file, store, out.fd)
+                                                  : from_chunks(entry, file, blocks, out.fd);
+    if (failed) return fail(failed);
+    // What came from outside is what the index says before it is used. A clone's source was
+    // hashed just before, and the seal check hashes every file again before the swap.
+    if (file.way != Way::Clone) {
+      auto made = MappedFile::open(target);
+      if (!made || made->bytes().size() != entry.size || crypto::sha256_hex(made->bytes()) != entry.sha256)
+        return fail(texts::verification_failed);
+    }
+    if (::fchmod(out.fd, entry.mode & 0777) != 0) return fail(texts::check_permissions);
+  }
+  for (const Entry& entry : index.entries) {
+    if (!entry.link) continue;
+    if (!make_parents(app, entry.path)) return fail(texts::check_permissions);
+    if (::symlink(entry.target.c_str(), (app / entry.path).c_str()) != 0) return fail(texts::check_permissions);
+  }
+  return {};
+}
+
+}  // namespace updates::delta

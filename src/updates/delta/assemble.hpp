@@ -1,0 +1,18 @@
+#pragma once
+// Writes the new bundle into a fresh folder by its plan: folders as the paths need them, each
+// file checked against its digest as it is finished, links last. Not flushed, as an unpacked
+// zip is not: a stage is never used after a crash. "Release verification failed." when bytes
+// do not match their digests, "Check permissions and free space." when the disk refuses.
+#include <filesystem>
+
+#include "platform/result.hpp"
+#include "quillmere/delta/bundle_index.hpp"
+#include "updates/delta/fetched_store.hpp"
+#include "updates/delta/plan.hpp"
+
+namespace updates::delta {
+
+Result<void> assemble(const quillmere::delta::BundleIndex& index, const Plan& plan, const FetchedStore& store,
+                      const std::filesystem::path& app);
+
+}  // namespace updates::delta

@@ -1,0 +1,162 @@
+#include "updates/delta/delta_source.hpp"
+
+#include <cstring>
+#include <set>
+
+#include "platform/crypto.hpp"
+#include "quillmere/delta/index_head.hpp"
+#include "quillmere/delta/zstd_frames.hpp"
+#include "texts.hpp"
+#include "updates/atomic_write.hpp"
+#include "updates/delta/assemble.hpp"
+#include "updates/delta/fetched_store.hpp"
+#include "updates/delta/fetcher.hpp"
+#include "updates/delta/installed_bundle.hpp"
+#include "updates/delta/plan.hpp"
+#include "updates/macos/tools.hpp"
+
+namespace updates::delta {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* seal_listing = "Contents/_CodeSignature/Seal.json";
+
+}  // namespace
+
+bool falls_back(const char* error) {
+  return error != texts::check_permissions && error != texts::verification_failed;
+}
+
+DeltaSource::DeltaSource(const net::ServiceClient& client, std::string ticket, const Events& events)
+    : client_(client), ticket_(std::move(ticket)), events_(events) {}
+
+namespace {
+
+constexpr const char* kept_index = ".quillmere-index";
+
+std::span<const std::uint8_t> bytes_of(std::string_view s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
+
+// The kept index text of the installed release, if it is there and within the limit.
+std::optional<std::string> kept_text(const fs::path& root) {
+  auto mapped = MappedFile::open(root / kept_index);
+  if (!mapped || mapped->bytes().size() > quillmere::delta::index_text_limit) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(mapped->bytes().data()), mapped->bytes().size());
+}
+
+}  // namespace
+
+Result<const quillmere::delta::BundleIndex*> DeltaSource::index(const fs::path& root, const Artifact& artifact) {
+  if (index_) return &*index_;
+  if (artifact.size > quillmere::delta::head_limit) return fail(texts::verification_failed);
+  Fetcher fetcher(client_, ticket_, events_, artifact.size);
+  auto head_bytes = fetcher.bytes(artifact);
+  if (!head_bytes) return fail(head_bytes.error());
+  auto head = quillmere::delta::read_head({reinterpret_cast<const char*>(head_bytes->data()), head_bytes->size()});
+  if (!head) return fail(texts::verification_failed);
+
+  const FetchedStore store(root);
+  const bool storable = store.open().has_value();  // only a help: not being able to costs nothing now
+  const auto kept = kept_text(root);
+  const std::string kept_sha = kept ? crypto::sha256_hex(*kept) : std::string();
+  std::optional<std::string> text;
+  if (kept && kept_sha == head->text.sha256) text = *kept;
+  for (const auto& patch : head->patches) {
+    if (text || !kept || patch.base != kept_sha) continue;
+    auto delta = store.read(patch.patch.sha256, patch.patch.size);
+    if (!delta) {
+      auto fetched = fetcher.bytes({patch.patch.sha256, patch.patch.size});
+      if (!fetched) return fail(fetched.error());
+      delta = std::move(*fetched);
+      if (storable) (void)store.put(patch.patch.sha256, *delta);
+    }
+    std::string patched(head->text.size, '\0');
+    if (!quillmere::delta::apply_patch(bytes_of(*kept), *delta,
+                                       {reinterpret_cast<std::uint8_t*>(patched.data()), patched.size()}))
+      return fail(texts::verification_failed);
+    text = std::move(patched);
+  }
+  if (!text) {
+    auto whole = store.read(head->index.sha256, head->index.size);
+    if (!whole) {
+      auto fetched = fetcher.bytes({head->index.sha256, head->index.size});
+      if (!fetched) return fail(fetched.error());
+      whole = std::move(*fetched);
+      if (storable) (void)store.put(head->index.sha256, *whole);
+    }
+    auto unpacked = quillmere::delta::decompress_bounded(*whole, quillmere::delta::index_text_limit);
+    if (!unpacked) return fail(texts::verification_failed);
+    text = std::string(unpacked->begin(), unpacked->end());
+  }
+  if (text->size() != head->text.size || crypto::sha256_hex(*text) != head->text.sha256)
+    return fail(texts::verification_failed);
+  auto read = quillmere::delta::read_index(*text);
+  if (!read) return fail(texts::verification_failed);
+  index_ = std::move(*read);
+  text_ = std::move(*text);
+  keep_.clear();
+  keep_.insert(head->index.sha256);
+  for (const auto& patch : head->patches) keep_.insert(patch.patch.sha256);
+  return &*index_;
+}
+
+Result<bool> DeltaSource::current(const fs::path& root, const Artifact& artifact, const std::string& game_sha256) {
+  const fs::path app = root / "Quillmere.app";
+  if (macos::plist(app, "QuillmereGameSHA256") != game_sha256) return false;
+  auto found = index(root, artifact);
+  if (!found) {
+    // Not knowing whether the bundle is current, it is not: the update falls back to the zip.
+    if (falls_back(found.error())) return false;
+    return fail(found.error());
+  }
+  for (const auto& entry : (*found)->entries)
+    if (entry.path == seal_listing) return !entry.link && file_sha256(app / seal_listing) == entry.sha256;
+  return false;
+}
+
+Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& artifact, bool sealed) {
+  auto found = index(root, artifact);
+  if (!found) return fail(found.error());
+  const auto& index = **found;
+
+  FetchedStore store(root);
+  if (auto opened = store.open(); !opened) return fail(opened.error());
+  InstalledBundle installed(root / "Quillmere.app", sealed);
+  Plan plan = make_plan(index, installed);
+
+  std::set<std::string> keep = keep_;
+  std::vector<std::uint32_t> missing;
+  std::uint64_t total = 0;
+  for (const auto* patch : plan.patches) {
+    keep.insert(patch->patch.sha256);
+    if (!store.has(patch->patch.sha256, patch->patch.size)) total += patch->patch.size;
+  }
+  for (std::uint32_t n : plan.blocks) {
+    const auto& block = index.blocks[n];
+    keep.insert(block.sha256);
+    if (!store.has(block.sha256, block.length)) missing.push_back(n);
+  }
+  store.prune(keep);
+  const auto runs = plan_runs(index.blocks, missing);
+  for (const auto& run : runs) total += run.length;
+
+  Fetcher fetcher(client_, ticket_, events_, total);
+  for (const auto* patch : plan.patches)
+    if (!store.has(patch->patch.sha256, patch->patch.size))
+      if (auto fetched = fetcher.store(Artifact{patch->patch.sha256, patch->patch.size}, store); !fetched)
+        return fail(fetched.error());
+  for (const auto& run : runs)
+    if (auto fetched = fetcher.run(run, index, store); !fetched) return fail(fetched.error());
+
+  auto stage = macos::Stage::create(root);
+  if (!stage) return fail(macos::text_of(stage.error()));
+  if (auto built = assemble(index, plan, store, *stage / "Quillmere.app"); !built) return fail(built.error());
+  return stage;
+}
+
+void DeltaSource::finish(const fs::path& root) {
+  FetchedStore(root).forget();
+  if (text_.empty() || kept_text(root) == text_) return;
+  (void)atomic_write(root / kept_index, text_, false);  // without it the next update fetches the whole index
+}
+
+}  // namespace updates::delta

@@ -1,0 +1,56 @@
+#pragma once
+// Delta updates of the game bundle, for a release whose mac_game names a bundle index: whether
+// the installed bundle is current by the index, and a stage holding the new bundle built from
+// the installed files, patches and chunks. Every byte is checked against the digests of the
+// index, whose own digest comes from the signed manifest.
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/net/http.hpp"
+#include "platform/result.hpp"
+#include "quillmere/delta/bundle_index.hpp"
+#include "updates/artifact.hpp"
+#include "updates/macos/stage.hpp"
+
+namespace updates::delta {
+
+// Errors after which the whole zip is tried once: anything but the player's disk and bytes
+// that do not match their digests.
+bool falls_back(const char* error);
+
+class DeltaSource {
+ public:
+  DeltaSource(const net::ServiceClient& client, std::string ticket, const Events& events);
+
+  // For the bundle in root that passed verify_play (its seal holds): current when it declares the
+  // release's game digest and its seal's listing is the one the index names (so every entry
+  // matches). When the index cannot be fetched it is not (the update then falls back to the
+  // zip); a wrong index is "Release verification failed.".
+  Result<bool> current(const std::filesystem::path& root, const Artifact& index, const std::string& game_sha256);
+
+  // The stage with Quillmere.app built by the index, fetching only what the installed bundle
+  // cannot give (`sealed`: its seal was verified just now). What was fetched stays in the
+  // install root until forget().
+  Result<macos::Stage> build(const std::filesystem::path& root, const Artifact& index, bool sealed);
+
+  // With the release's bundle in place (installed by any path, or found current): the fetched
+  // files go, and the index of the release is kept (root/.quillmere-index, its JSON text) as
+  // the base the next release's index is patched from.
+  void finish(const std::filesystem::path& root);
+
+ private:
+  // The index through its head: the kept index when it is the same, else a patch to it, else
+  // the whole index (kept in the fetched store, so a cut-off update does not fetch it again).
+  Result<const quillmere::delta::BundleIndex*> index(const std::filesystem::path& root, const Artifact& artifact);
+
+  const net::ServiceClient& client_;
+  std::string ticket_;
+  const Events& events_;
+  std::optional<quillmere::delta::BundleIndex> index_;
+  std::string text_;  // the JSON text of index_
+  std::set<std::string> keep_;  // what of the index's own pieces the fetched store keeps
+};
+
+}  // namespace updates::delta

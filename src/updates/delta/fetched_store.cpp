@@ -1,0 +1,78 @@
+#include "updates/delta/fetched_store.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/crypto.hpp"
+#include "texts.hpp"
+
+namespace updates::delta {
+namespace {
+namespace fs = std::filesystem;
+}
+
+FetchedStore::FetchedStore(const fs::path& root) : folder_(root / ".quillmere-delta") {}
+
+bool FetchedStore::has(const std::string& sha256, std::uint64_t size) const {
+  struct stat st {};
+  return ::lstat(path(sha256).c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == size;
+}
+
+std::optional<std::vector<std::uint8_t>> FetchedStore::read(const std::string& sha256, std::uint64_t size) const {
+  int fd = ::open(path(sha256).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes(size);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  char extra;
+  bool whole = got == bytes.size() && ::read(fd, &extra, 1) == 0;
+  ::close(fd);
+  if (!whole || crypto::sha256_hex(bytes) != sha256) return std::nullopt;
+  return bytes;
+}
+
+Result<void> FetchedStore::put(const std::string& sha256, std::span<const std::uint8_t> bytes) const {
+  const fs::path final_name = path(sha256);
+  const fs::path temp = folder_ / (sha256 + "." + std::to_string(::getpid()) + ".part");
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(texts::check_permissions);
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(temp.c_str(), final_name.c_str()) == 0) return {};
+  ::unlink(temp.c_str());
+  return fail(texts::check_permissions);
+}
+
+Result<void> FetchedStore::open() const {
+  if (::mkdir(folder_.c_str(), 0700) == 0) return {};
+  struct stat st {};
+  if (errno == EEXIST && ::lstat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  return fail(texts::check_permissions);
+}
+
+void FetchedStore::prune(const std::set<std::string>& keep) const {
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
+    if (!keep.contains(it->path().filename().string())) stale.push_back(it->path());
+  for (const auto& p : stale) fs::remove_all(p, ec);
+}
+
+void FetchedStore::forget() const {
+  std::error_code ec;
+  fs::remove_all(folder_, ec);
+}
+
+}  // namespace updates::delta

@@ -1,0 +1,109 @@
+#include "updates/delta/installed_bundle.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "platform/crypto.hpp"
+#include "platform/json.hpp"
+#include "quillmere/delta/bundle_index.hpp"
+
+namespace updates::delta {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::size_t listing_limit = 16u << 20;
+
+std::optional<std::string> small_file(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> out;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= listing_limit) {
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    if (::pread(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) out = std::move(text);
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace
+
+std::optional<MappedFile> MappedFile::open(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  const auto size = static_cast<std::size_t>(st.st_size);
+  if (size == 0) {
+    ::close(fd);
+    return MappedFile(nullptr, 0);
+  }
+  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (data == MAP_FAILED) return std::nullopt;
+  ::madvise(data, size, MADV_SEQUENTIAL);
+  return MappedFile(static_cast<const std::uint8_t*>(data), size);
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+MappedFile::~MappedFile() {
+  if (data_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+}
+
+std::optional<std::string> file_sha256(const fs::path& file) {
+  auto mapped = MappedFile::open(file);
+  if (!mapped) return std::nullopt;
+  return crypto::sha256_hex(mapped->bytes());
+}
+
+InstalledBundle::InstalledBundle(fs::path app, bool sealed) : app_(std::move(app)) {
+  auto text = small_file(app_ / "Contents/_CodeSignature/Seal.json");
+  if (!text) return;
+  auto doc = json::parse(*text);
+  if (!doc) return;
+  auto files = json::field(*doc, "files");
+  if (!files || !(*files)->is_array()) return;
+  for (const auto& item : **files) {
+    auto path = json::string_field(item, "path");
+    auto kind = json::string_field(item, "kind");
+    auto sha = json::string_field(item, "sha256");
+    if (path && kind && *kind == "file" && sha && quillmere::delta::inside_path(*path)) {
+      by_digest_.emplace(*sha, *path);
+      if (sealed) checked_[*path] = true;
+    }
+  }
+  // The seal's own files are not listed in it, but are files of the bundle like the others.
+  for (const char* own : {"Contents/_CodeSignature/Seal.json", "Contents/_CodeSignature/Seal.sig"})
+    if (auto sha = file_sha256(app_ / own)) {
+      by_digest_.emplace(*sha, own);
+      checked_[own] = true;
+    }
+}
+
+std::optional<fs::path> InstalledBundle::with_digest(const std::string& sha256) {
+  auto [first, last] = by_digest_.equal_range(sha256);
+  for (auto it = first; it != last; ++it) {
+    auto [known, inserted] = checked_.try_emplace(it->second, false);
+    if (inserted) known->second = file_sha256(app_ / it->second) == sha256;
+    if (known->second) return app_ / it->second;
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> InstalledBundle::at(const std::string& path) const {
+  struct stat st {};
+  fs::path file = app_ / path;
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return file;
+}
+
+}  // namespace updates::delta
