@@ -8,7 +8,7 @@ nm=$1
 strings=$2
 list=$3
 
-linux_only='^(pipe2|accept4|renameat2|unshare|sync_file_range|syncfs|statx|posix_spawn_file_actions_addclosefrom_np|inotify_.*|epoll_.*|eventfd|signalfd|timerfd_.*|memfd_create)$'
+linux_only='^(pipe2|accept4|renameat2|unshare|sync_file_range|syncfs|statx|copy_file_range|posix_spawn_file_actions_addclosefrom_np|inotify_.*|epoll_.*|eventfd|signalfd|timerfd_.*|memfd_create)$'
 
 checked=0
 linux_forms_calls=0

@@ -1,8 +1,6 @@
 #include "updates/delta/assemble.hpp"
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <map>
 
 #include "platform/crypto.hpp"
+#include "platform/os/copy_file.hpp"
 #include "quillmere/delta/chunker.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
 #include "texts.hpp"
@@ -77,17 +76,9 @@ class Blocks {
 const char* clone(const fs::path& source, int out) {
   Fd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (in.fd < 0) return texts::verification_failed;
-  if (::ioctl(out, FICLONE, in.fd) == 0) return nullptr;
   struct stat st {};
   if (::fstat(in.fd, &st) != 0) return texts::verification_failed;
-  auto left = static_cast<std::uint64_t>(st.st_size);
-  while (left > 0) {
-    ssize_t n = ::copy_file_range(in.fd, nullptr, out, nullptr, left, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    left -= static_cast<std::uint64_t>(n);
-  }
-  if (left == 0) return nullptr;
+  if (os::copy_whole_file(in.fd, out, static_cast<std::uint64_t>(st.st_size))) return nullptr;
   // Where the kernel cannot copy between these files, by hand.
   if (::ftruncate(out, 0) != 0 || ::lseek(out, 0, SEEK_SET) != 0) return texts::check_permissions;
   std::vector<std::uint8_t> buffer(1 << 20);

@@ -150,7 +150,7 @@ Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& ar
   auto stage = macos::Stage::create(root);
   if (!stage) return fail(macos::text_of(stage.error()));
   if (auto built = assemble(index, plan, store, *stage / "Quillmere.app"); !built) return fail(built.error());
-  return stage;
+  return std::move(*stage);
 }
 
 void DeltaSource::finish(const fs::path& root) {
