@@ -13,7 +13,7 @@ struct WindowConfig {
   int width = 800;   // logical points
   int height = 600;  // logical points
   bool high_dpi = false;
-  int sample_count = 1;  // multisampling of the window; falls back to 1 when refused
+  int sample_count = 1;  // multisampling of the frames; falls back to 1 when the context cannot
   bool fullscreen = false;
   bool resizable = false;
   std::optional<Icon> icon{};
@@ -35,6 +35,13 @@ using FrameTask = std::function<bool()>;
 // window is closed; then destroys the task, closes the window and returns true.
 // Returns false at once when no window or context can be created. Main thread only; one window.
 bool run(const WindowConfig& config, FrameTask task);
+
+// False while the window is minimised or hidden: the loop then shows nothing, sleeps up to a
+// quarter second between frames and drops whatever the task draws, so the task can skip it.
+bool window_shown();
+
+// Samples of the frames the window shows: the configured count when drawn multisampled, else 1.
+int frame_samples();
 
 // Replaces the window's icon (the largest image is used).
 void set_window_icon(const Image& image);
