@@ -39,9 +39,10 @@ std::vector<State> gallery() {
   return states;
 }
 
-bool in_window(int w, int h, const std::function<void()>& frame) {
+bool in_window(int w, int h, const std::function<void()>& frame, int samples) {
   setenv("SDL_VIDEODRIVER", test_support::VIDEO_DRIVER, 1);
-  const gfx::WindowConfig config{.title = "screen tests", .width = w, .height = h, .vsync = false};
+  const gfx::WindowConfig config{
+      .title = "screen tests", .width = w, .height = h, .sample_count = samples, .vsync = false};
   return gfx::run(config, [&] {
     frame();
     return false;
