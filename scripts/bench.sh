@@ -2,7 +2,8 @@
 # The performance report: builds the optimised `bench` preset and prints, side by side with their
 # targets, the figure build time, download-verify-install of a 128 MiB artifact over loopback
 # HTTPS next to curl + sha256sum and OpenSSL's SHA-256, the launcher's start-up time to its first
-# frame, its ready-state frame CPU time and its memory in the ready state and during an update.
+# frame, its ready-state frame CPU time, its CPU use over 10 s with the window shown and minimised,
+# and its memory in the ready state and during an update.
 # Not part of scripts/test.sh: run it on demand, on an otherwise quiet machine.
 #
 #   scripts/bench.sh [BUILD_DIR]   (default build/bench)

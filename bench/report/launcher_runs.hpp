@@ -52,6 +52,10 @@ struct UpdateRun {
   double frame_median_ms = 0;  // main-thread CPU per frame, without the driver's part
   double frame_p95_ms = 0;
   double frame_with_driver_ms = 0;  // median of the same frames, driver included
+  // The whole process's CPU (all threads) over 10 s of the ready state, in % of one core: the
+  // window shown, then hidden as a window manager hides it when it minimises it (unmapped).
+  double shown_cpu_percent = 0;
+  std::optional<double> hidden_cpu_percent;  // none when the window could not be hidden
 };
 std::optional<UpdateRun> measure_update(const std::filesystem::path& work, const DevRelease& release,
                                         const std::string& ticket_line);
