@@ -49,7 +49,7 @@ bool in_window(int w, int h, const std::function<void()>& frame, int samples) {
   });
 }
 
-std::vector<gfx::Image> shoot(const std::vector<State>& states, int w, int h) {
+std::vector<gfx::Image> shoot(const std::vector<State>& states, int w, int h, int samples) {
   std::vector<gfx::Image> images;
   in_window(w, h, [&] {
     auto observatory = screen::Observatory::load();
@@ -75,7 +75,7 @@ std::vector<gfx::Image> shoot(const std::vector<State>& states, int w, int h) {
                     .mouse = mouse});
       images.push_back(gfx::read_screen());
     }
-  });
+  }, samples);
   return images;
 }
 

@@ -31,6 +31,6 @@ std::vector<State> gallery();
 bool in_window(int w, int h, const std::function<void()>& frame, int samples = 1);
 
 // Draws each state with the real art, one after another in one window, and reads each back.
-std::vector<gfx::Image> shoot(const std::vector<State>& states, int w, int h);
+std::vector<gfx::Image> shoot(const std::vector<State>& states, int w, int h, int samples = 1);
 
 }  // namespace screen_test
