@@ -18,8 +18,8 @@ struct WindowConfig {
   bool resizable = false;
   std::optional<Icon> icon{};
   bool vsync = true;
-  // A depth buffer for the window itself, needed only by 3-D drawing straight into the window
-  // (render targets have their own). Without it a 4-sample window needs 16 bytes a pixel less.
+  // A depth buffer for the window's frames, needed only by 3-D drawing straight into the window
+  // (render targets have their own). Without it 4-sample frames need 16 bytes a pixel less.
   bool depth = false;
   // Called once the window exists, before its graphics context is made (which takes the
   // driver the longest), with the window's display scale; lets other threads start on work
