@@ -106,6 +106,7 @@ ProbeLog read_probe(const fs::path& file) {
       ProbeFrame f;
       words >> f.at_ns >> f.cpu_ns >> f.driver_ns >> f.timed_calls >> f.resident_kib;
       if (!words) continue;
+      words >> f.blit_ns;  // absent from older probes
       if (!log.first_drawn_ns) log.first_drawn_ns = f.at_ns;
       log.frames.push_back(f);
     } else if (kind == "open") {
@@ -193,16 +194,18 @@ std::optional<UpdateRun> measure_update(const fs::path& work, const DevRelease& 
   stop(pid);
 
   const ProbeLog log = read_probe(probe);
-  std::vector<double> own_ms, total_ms;
+  std::vector<double> own_ms, total_ms, blit_ms;
   for (const ProbeFrame& f : log.frames) {
     if (f.at_ns < *ready_at + 1'000'000'000 || f.at_ns > shown_until) continue;
     own_ms.push_back(log.own_ms(f));
     total_ms.push_back(static_cast<double>(f.cpu_ns) * ms_per_ns);
+    blit_ms.push_back(static_cast<double>(f.blit_ns) * ms_per_ns);
   }
   result.ready_frames = static_cast<int>(own_ms.size());
   result.frame_median_ms = quantile(own_ms, 0.5);
   result.frame_p95_ms = quantile(own_ms, 0.95);
   result.frame_with_driver_ms = quantile(total_ms, 0.5);
+  result.frame_blits_ms = quantile(blit_ms, 0.5);
   return result;
 }
 

@@ -205,6 +205,8 @@ void report_launcher(const fs::path& work) {
   row("  the same frames with the driver's part", format("%.2f ms median (%.0f frames)", update.frame_with_driver_ms,
                                                          static_cast<double>(update.ready_frames)),
       "", std::nullopt);
+  row("    of which blits: resolves, frame to window", format("%.2f ms median", update.frame_blits_ms), "",
+      std::nullopt);
   row("resident in the ready state", format("%.0f MiB", update.ready_mib), "< 120 MiB", update.ready_mib < 120.0);
   row("  less the software rasteriser's code pages",
       format("%.0f MiB (LLVM and Mesa: %.0f)", update.ready_mib - update.rasteriser_code_mib, update.rasteriser_code_mib),
