@@ -2,8 +2,9 @@
 # The performance report: builds the optimised `bench` preset and prints, side by side with their
 # targets, the figure build time, download-verify-install of a 128 MiB artifact over loopback
 # HTTPS next to curl + sha256sum and OpenSSL's SHA-256, the launcher's start-up time to its first
-# frame, its ready-state frame CPU time and its memory in the ready state and during an update,
-# and game updates through the bundle index next to whole-zip updates (delta).
+# frame, its ready-state frame CPU time, its CPU use over 10 s with the window shown and minimised,
+# its memory in the ready state and during an update, and game updates through the bundle index
+# next to whole-zip updates (delta).
 # Not part of scripts/test.sh: run it on demand, on an otherwise quiet machine.
 #
 #   scripts/bench.sh [SECTION...] [BUILD_DIR]   (sections: person download launcher delta;

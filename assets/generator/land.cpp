@@ -14,12 +14,13 @@ float peak(float x, float centre, float half_width) {
   return u <= 0.0f ? 0.0f : std::pow(u, 1.5f);
 }
 
+// Under the lighting shader's cloud drift (x 796..1100 above y 445) the ridge stays low, so
+// only cloud slides there; the snowy summit rises beside it, between the drift and the castle.
 float far_ridge(float x) {
-  float y = 478.0f;
-  y -= 104.0f * peak(x, 884.0f, 150.0f);
-  y -= 72.0f * peak(x, 1002.0f, 105.0f);
-  y -= 50.0f * peak(x, 1086.0f, 80.0f);
-  y -= 44.0f * peak(x, 752.0f, 120.0f);
+  float y = 484.0f;
+  y -= 14.0f * peak(x, 930.0f, 170.0f);
+  y -= 88.0f * peak(x, 1178.0f, 105.0f);
+  y -= 30.0f * peak(x, 752.0f, 90.0f);
   y -= 36.0f * peak(x, 1300.0f, 170.0f);
   y -= 28.0f * (fbm1(x * 0.018f, 4, 101) - 0.5f);
   y -= 7.0f * (fbm1(x * 0.11f, 3, 103) - 0.5f);
@@ -79,13 +80,14 @@ void paint_cloud_bank(Canvas& c) {
     float band = smoothstep(380.0f, 412.0f, fy) * (1.0f - smoothstep(436.0f, 462.0f, fy));
     float reach = smoothstep(720.0f, 800.0f, fx) * (1.0f - smoothstep(1100.0f, 1190.0f, fx));
     float shape = fbm(fx * 0.0065f, fy * 0.045f, 5, 141);
-    float d = smoothstep(0.42f, 0.68f, shape) * band * reach;
+    // Soft-edged: the drift must show moving cloud, never a line sliding to and fro.
+    float d = smoothstep(0.40f, 0.76f, shape) * band * reach;
     if (d <= 0.001f) return;
-    float below = smoothstep(0.42f, 0.68f, fbm(fx * 0.0065f, (fy + 6.0f) * 0.045f, 5, 141));
+    float below = smoothstep(0.40f, 0.76f, fbm(fx * 0.0065f, (fy + 6.0f) * 0.045f, 5, 141));
     float lit = clamp01(1.0f - below * 1.2f) * 0.7f + 0.3f * smoothstep(400.0f, 450.0f, fy);
     float glow = std::exp(-std::pow((fx - 930.0f) / 380.0f, 2.0f));
     Rgb col = mix(hex(0x4a3460), mix(hex(0x9a6a8a), hex(0xf0a088), glow), lit);
-    c.blend(x, y, col, d * 0.8f);
+    c.blend(x, y, col, d * 0.7f);
   });
 }
 

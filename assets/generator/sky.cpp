@@ -118,7 +118,7 @@ float cloud_density(float x, float y) {
   float bank = smoothstep(318, 362, y) * (1.0f - smoothstep(415, 448, y));
   float reach = smoothstep(640, 820, x) * (1.0f - 0.55f * smoothstep(1150, 1450, x));
   float streak = fbm(x * 0.0042f, y * 0.030f, 5, 71);
-  float high = smoothstep(0.44f, 0.70f, streak) * bank * reach;
+  float high = smoothstep(0.42f, 0.76f, streak) * bank * reach;
   // Thin wisps higher up, right of the moon and left of it.
   float wisp_band = smoothstep(196, 222, y) * (1.0f - smoothstep(242, 272, y));
   float wisp = smoothstep(0.56f, 0.78f, fbm(x * 0.0035f, y * 0.045f, 4, 73)) * wisp_band * 0.7f;
@@ -145,8 +145,9 @@ void paint_clouds(Canvas& c) {
     float d = cloud_density(fx, fy);
     if (d <= 0.001f) return;
     // Lit from below by the sun under the horizon: edges with clear sky beneath glow.
-    float below = cloud_density(fx, fy + 7.0f);
-    float lit = clamp01(1.0f - below * 1.4f);
+    // A soft rim: the high bank drifts in the lighting shader, where a crisp one would flicker.
+    float below = 0.5f * (cloud_density(fx, fy + 5.0f) + cloud_density(fx, fy + 10.0f));
+    float lit = clamp01(1.0f - below * 1.2f);
     float glow = afterglow(fx, fy);
     Rgb shade = mix(hex(0x3a2550), hex(0x4b2c55), glow);
     Rgb rim = mix(hex(0xa27a9e), hex(0xffa47c), glow);

@@ -4,7 +4,10 @@
 // named by QUILLMERE_PROBE_OUT:
 //
 //   frame <monotonic ns at the swap's end> <main-thread CPU ns> <driver CPU ns> <timed calls> <resident KiB>
+//         <blit CPU ns>
 //
+// The last is the part of the driver's figure spent in framebuffer blits: the resolves of
+// multisampled targets (the portrait's, the frame's) and the frame's copy into the window.
 // Both CPU figures are the main thread's own (CLOCK_THREAD_CPUTIME_ID), so time the driver
 // spends waiting for its rasteriser threads counts nowhere. The CPU figure covers the whole
 // frame from the end of the previous swap; the driver figure the timed calls and the swap. Each
@@ -36,6 +39,7 @@ int out_fd = -1;
 std::int64_t frame_cpu_start = 0;  // main thread CPU at the end of the last swap
 std::int64_t driver_ns = 0;        // driver CPU of the frame so far
 long timed_calls = 0;              // calls timed in the frame so far
+std::int64_t blit_ns = 0;          // of driver_ns, in blits
 
 void emit(const char* line, int length);
 
@@ -99,10 +103,10 @@ void SDL_GL_SwapWindow(SDL_Window* window) {
   }
   const std::int64_t at = now(CLOCK_MONOTONIC);
   const std::int64_t cpu = now(CLOCK_THREAD_CPUTIME_ID);
-  char line[160];
-  const int n = std::snprintf(line, sizeof line, "frame %lld %lld %lld %ld %ld\n", static_cast<long long>(at),
+  char line[192];
+  const int n = std::snprintf(line, sizeof line, "frame %lld %lld %lld %ld %ld %lld\n", static_cast<long long>(at),
                               static_cast<long long>(cpu - frame_cpu_start), static_cast<long long>(driver_ns),
-                              timed_calls, resident_kib());
+                              timed_calls, resident_kib(), static_cast<long long>(blit_ns));
   emit(line, n);
   if (!swapped) {
     // After the first frame, so that start-up is measured without it.
@@ -110,6 +114,7 @@ void SDL_GL_SwapWindow(SDL_Window* window) {
   }
   swapped = true;
   driver_ns = 0;
+  blit_ns = 0;
   timed_calls = 0;
   frame_cpu_start = now(CLOCK_THREAD_CPUTIME_ID);
 }
@@ -165,9 +170,17 @@ void glFinish() {
 TIMED(glClear, (GLbitfield a), (a))
 TIMED(glBufferData, (GLenum a, GLsizeiptr b, const void* c, GLenum d), (a, b, c, d))
 TIMED(glDrawElements, (GLenum a, GLsizei b, GLenum c, const void* d), (a, b, c, d))
-TIMED(glBlitFramebuffer,
-      (GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield i, GLenum j),
-      (a, b, c, d, e, f, g, h, i, j))
+void glBlitFramebuffer(GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield i,
+                       GLenum j) {
+  static auto next =
+      real<void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum)>("glBlitFramebuffer");
+  const std::int64_t before = driver_ns;
+  {
+    Timed timed;
+    next(a, b, c, d, e, f, g, h, i, j);
+  }
+  blit_ns += driver_ns - before;
+}
 TIMED(glTexImage2D,
       (GLenum a, GLint b, GLint c, GLsizei d, GLsizei e, GLint f, GLenum g, GLenum h, const void* i),
       (a, b, c, d, e, f, g, h, i))

@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 #include "processes.hpp"
 
@@ -52,6 +55,35 @@ double quantile(std::vector<double> values, double q) {
   return values[std::min(at, values.size() - 1)];
 }
 
+// User and system CPU of the whole process so far, in seconds; fields 14 and 15 of its stat.
+double process_cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = text.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  std::istringstream fields(text.substr(name_end + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::atol(field.c_str());
+  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double cpu_percent_over(pid_t pid, std::chrono::seconds span) {
+  const double before = process_cpu_seconds(pid);
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(span);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return 100.0 * (process_cpu_seconds(pid) - before) / wall;
+}
+
+// Unmaps the launcher's window on the X display (what a window manager does to a minimised
+// window; Xvfb runs none); false without a display or xdotool.
+bool hide_launcher_window() {
+  if (!std::getenv("DISPLAY")) return false;
+  return std::system("xdotool search --name '^Quillmere Launcher$' windowunmap >/dev/null 2>&1") == 0;
+}
+
 bool file_exists(const fs::path& file) {
   std::error_code ec;
   return fs::exists(file, ec);
@@ -74,6 +106,7 @@ ProbeLog read_probe(const fs::path& file) {
       ProbeFrame f;
       words >> f.at_ns >> f.cpu_ns >> f.driver_ns >> f.timed_calls >> f.resident_kib;
       if (!words) continue;
+      words >> f.blit_ns;  // absent from older probes
       if (!log.first_drawn_ns) log.first_drawn_ns = f.at_ns;
       log.frames.push_back(f);
     } else if (kind == "open") {
@@ -152,19 +185,27 @@ std::optional<UpdateRun> measure_update(const fs::path& work, const DevRelease& 
   result.peak_mib = static_cast<double>(status_kib(pid, "VmHWM")) / 1024.0;
   result.ready_mib = static_cast<double>(status_kib(pid, "VmRSS")) / 1024.0;
   result.rasteriser_code_mib = static_cast<double>(rasteriser_code_kib(pid)) / 1024.0;
+  const std::int64_t shown_until = monotonic_ns() + 10'000'000'000;
+  result.shown_cpu_percent = cpu_percent_over(pid, 10s);
+  if (hide_launcher_window()) {
+    std::this_thread::sleep_for(1s);
+    result.hidden_cpu_percent = cpu_percent_over(pid, 10s);
+  }
   stop(pid);
 
   const ProbeLog log = read_probe(probe);
-  std::vector<double> own_ms, total_ms;
+  std::vector<double> own_ms, total_ms, blit_ms;
   for (const ProbeFrame& f : log.frames) {
-    if (f.at_ns < *ready_at + 1'000'000'000) continue;
+    if (f.at_ns < *ready_at + 1'000'000'000 || f.at_ns > shown_until) continue;
     own_ms.push_back(log.own_ms(f));
     total_ms.push_back(static_cast<double>(f.cpu_ns) * ms_per_ns);
+    blit_ms.push_back(static_cast<double>(f.blit_ns) * ms_per_ns);
   }
   result.ready_frames = static_cast<int>(own_ms.size());
   result.frame_median_ms = quantile(own_ms, 0.5);
   result.frame_p95_ms = quantile(own_ms, 0.95);
   result.frame_with_driver_ms = quantile(total_ms, 0.5);
+  result.frame_blits_ms = quantile(blit_ms, 0.5);
   return result;
 }
 

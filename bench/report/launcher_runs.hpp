@@ -18,6 +18,7 @@ struct ProbeFrame {
   std::int64_t driver_ns = 0;  // of which inside the timed GL calls and the swap
   long timed_calls = 0;
   long resident_kib = 0;
+  std::int64_t blit_ns = 0;    // of driver_ns, in framebuffer blits (resolves, the copy to the window)
 };
 
 struct ProbeLog {
@@ -52,6 +53,11 @@ struct UpdateRun {
   double frame_median_ms = 0;  // main-thread CPU per frame, without the driver's part
   double frame_p95_ms = 0;
   double frame_with_driver_ms = 0;  // median of the same frames, driver included
+  double frame_blits_ms = 0;        // median of their blits: target resolves, the copy to the window
+  // The whole process's CPU (all threads) over 10 s of the ready state, in % of one core: the
+  // window shown, then hidden as a window manager hides it when it minimises it (unmapped).
+  double shown_cpu_percent = 0;
+  std::optional<double> hidden_cpu_percent;  // none when the window could not be hidden
 };
 std::optional<UpdateRun> measure_update(const std::filesystem::path& work, const DevRelease& release,
                                         const std::string& ticket_line);

@@ -7,6 +7,7 @@
 //     a "--resume" run through a whole update of a 128 MiB game with its memory and ready frames.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -205,10 +206,22 @@ void report_launcher(const fs::path& work) {
   row("  the same frames with the driver's part", format("%.2f ms median (%.0f frames)", update.frame_with_driver_ms,
                                                          static_cast<double>(update.ready_frames)),
       "", std::nullopt);
+  row("    of which blits: resolves, frame to window", format("%.2f ms median", update.frame_blits_ms), "",
+      std::nullopt);
   row("resident in the ready state", format("%.0f MiB", update.ready_mib), "< 120 MiB", update.ready_mib < 120.0);
   row("  less the software rasteriser's code pages",
       format("%.0f MiB (LLVM and Mesa: %.0f)", update.ready_mib - update.rasteriser_code_mib, update.rasteriser_code_mib),
       "", std::nullopt);
+  row("launcher CPU over 10 s, ready, window shown", format("%.1f %% of a core", update.shown_cpu_percent), "",
+      std::nullopt);
+  if (update.hidden_cpu_percent) {
+    const double share = *update.hidden_cpu_percent / std::max(update.shown_cpu_percent, 1e-9);
+    row("  the same, window minimised (unmapped)",
+        format("%.2f %% of a core (%.1f %% of shown)", *update.hidden_cpu_percent, 100.0 * share),
+        "<= 2 % of shown", share <= 0.02);
+  } else {
+    row("  the same, window minimised (unmapped)", "could not hide the window (xdotool?)", "<= 2 % of shown", false);
+  }
   const double growth = update.peak_mib - update.ready_mib;
   row("peak resident during the update", format("%.0f MiB (ready + %.0f)", update.peak_mib, growth),
       "<= ready + zip + 64", growth <= zip_mib + 64.0);

@@ -7,7 +7,8 @@
 //   gfx::run(WindowConfig{title, width, height, high_dpi, sample_count, fullscreen, resizable,
 //            icon, vsync, depth, opened}, task)    task() is called once per frame; return false
 //            to end. opened(display_scale) runs once the window exists, before its context.
-//   set_window_icon(image), raise_window()
+//   set_window_icon(image), raise_window(), window_shown() (not minimised or hidden),
+//   frame_samples() (the frames are drawn multisampled off-screen and resolved to the window)
 // Time and input (input.hpp)
 //   time() (double seconds since start), frame_time(), screen_width(), screen_height() (points),
 //   dpi_scale(), mouse_position(), mouse_pressed() (this frame), mouse_down(),

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/atlas.hpp"
 #include "platform/gfx/default_shaders.hpp"
+#include "platform/gfx/frame_target.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/state.hpp"
 
@@ -64,14 +65,19 @@ void Renderer::shutdown() {
   texture_ = 0;
   page_ = -1;
   premultiplied_ = false;
+  drop_frame_target();
   atlas().drop_textures();
 }
 
-void Renderer::begin_frame() { stats_ = FrameStats(); }
+void Renderer::begin_frame() {
+  stats_ = FrameStats();
+  fit_frame_target();
+}
 
 void Renderer::end_frame() {
   flush();
   if (camera_.target && camera_.target->samples > 1) resolve(*camera_.target);
+  present_frame();
 }
 
 Span Renderer::add(std::uint32_t texture, std::uint32_t vertex_count, std::uint32_t index_count) {
@@ -115,7 +121,7 @@ void Renderer::uniform_changing(const Material::Handle* material) {
 }
 
 void Renderer::bind_target() {
-  glBindFramebuffer(GL_FRAMEBUFFER, camera_.target ? camera_.target->framebuffer : 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, camera_.target ? camera_.target->framebuffer : window_framebuffer());
   const WindowState& window = window_state();
   if (camera_.target)
     glViewport(0, 0, camera_.target->width, camera_.target->height);
@@ -205,7 +211,7 @@ Image Renderer::read_screen() {
   image.height = window.framebuffer_height;
   const size_t row = static_cast<size_t>(image.width) * 4;
   std::vector<std::uint8_t> bottom_up(row * image.height);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolved_frame());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
   image.rgba.resize(bottom_up.size());

@@ -5,6 +5,7 @@
 #include "platform/gfx/atlas.hpp"
 #include "platform/gfx/camera.hpp"
 #include "platform/gfx/context.hpp"
+#include "platform/gfx/frame_target.hpp"
 #include "platform/gfx/gl.hpp"
 #include "platform/gfx/input.hpp"
 #include "platform/gfx/material.hpp"
@@ -145,6 +146,15 @@ static void pace_frame(SDL_Window* window, double frame_start) {
   if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
 }
 
+// How long a hidden window's loop sleeps between runs of the task, which keeps applying what
+// jobs and the hub send while it draws nothing.
+constexpr int hidden_wait_ms = 250;
+
+bool window_shown() {
+  const auto& state = detail::window_state();
+  return state.window && !(SDL_GetWindowFlags(state.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
 bool run(const WindowConfig& config, FrameTask task) {
   using namespace detail;
   WindowState& state = window_state();
@@ -162,9 +172,9 @@ bool run(const WindowConfig& config, FrameTask task) {
     told = true;
     config.opened(display_scale);
   };
-  const bool opened = open_window(config, state, config.sample_count, tell) ||
-                      (config.sample_count > 1 && open_window(config, state, 1, tell));
-  if (!opened) {
+  // The window itself gets one sample: frames are multisampled off-screen (frame_target.hpp),
+  // as some drivers report samples for a window and draw it without them.
+  if (!open_window(config, state, 1, tell)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
@@ -178,6 +188,7 @@ bool run(const WindowConfig& config, FrameTask task) {
     SDL_GetMouseState(&x, &y);
     state.input.mouse = {static_cast<float>(x), static_cast<float>(y)};
   }
+  want_frame_samples(config.sample_count, config.depth);
   const bool ready = renderer().init();
   if (ready) {
     state.frame_start = time();
@@ -195,6 +206,13 @@ bool run(const WindowConfig& config, FrameTask task) {
       set_default_camera();
       use_default_material();
       if (!task()) break;
+      if (!window_shown()) {
+        // Nobody sees the frame: drop it, and sleep until an event or the next look at the
+        // task's channels.
+        renderer().discard();
+        SDL_WaitEventTimeout(nullptr, hidden_wait_ms);
+        continue;
+      }
       renderer().end_frame();
       SDL_GL_SwapWindow(state.window);
       if (previous_frame) {

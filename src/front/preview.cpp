@@ -18,8 +18,9 @@ constexpr int shadow_layers = 14;
 constexpr float shadow_radius_x = 83, shadow_radius_y = 15;
 constexpr gfx::Colour shadow_colour{0.05f, 0.01f, 0.12f, 0.115f};
 
-// Where the portrait lands, figure units: 388 square, the figure's feet at the origin.
-constexpr gfx::Rect portrait_place{-194, -353, 388, 388};
+// Where the portrait lands, figure units: 388 tall, as wide as the texture's shape makes it,
+// centred over the figure's feet at the origin.
+constexpr float portrait_top = -353, portrait_height = 388;
 
 }  // namespace
 
@@ -30,8 +31,9 @@ void Preview::draw_full_length(const gfx::Texture& texture) const {
                       shadow_colour);
   }
   if (!texture) return;
-  gfx::draw_texture(texture, portrait_place.x, portrait_place.y, gfx::WHITE,
-                    {.dest_size = gfx::Vec2{portrait_place.w, portrait_place.h}, .flip_y = true});
+  const float width = portrait_height * static_cast<float>(texture.width()) / static_cast<float>(texture.height());
+  gfx::draw_texture(texture, -width / 2, portrait_top, gfx::WHITE,
+                    {.dest_size = gfx::Vec2{width, portrait_height}, .flip_y = true});
 }
 
 bool Preview::input_at(bool pressed, bool held, gfx::Rect drag_area, gfx::Rect left_button,

@@ -111,7 +111,7 @@ class Task {
   bool loop() {
     const FrameOutput out = state_.frame(frame_input(), *hub_);
     gfx::clear_input_queue();
-    if (out.drawing) screen::draw(*hub_, *observatory_, *out.drawing);
+    if (out.drawing && gfx::window_shown()) screen::draw(*hub_, *observatory_, *out.drawing);
     if (out.screenshot) save_screenshot(out.screenshot);
     return !out.end;
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "front/geometry.hpp"
 #include "magic/lights.hpp"
 #include "model/character.hpp"
 #include "platform/gfx/camera.hpp"
@@ -26,6 +27,9 @@ constexpr float star_pulse = 0.015f;      // size swing either way
 constexpr float star_pulse_rate = 4.0f;   // radians per second
 constexpr float glow_radius = 0.332f;
 constexpr float glow_alpha = 0.47f;
+
+constexpr float shown_height = 388;  // figure units the portrait is drawn tall (front/preview.cpp)
+constexpr int size_step = 64;        // pixels
 
 model::Vec3 vec(gfx::Vec3 v) { return {v.x, v.y, v.z}; }
 
@@ -71,15 +75,27 @@ gfx::Camera3D camera(std::size_t hat_style, const gfx::RenderTarget* target) {
 
 }  // namespace
 
+Size target_size(float pixels_per_unit) {
+  const float covered = shown_height * pixels_per_unit;
+  if (!(covered > SIZE)) return {WIDTH, SIZE};
+  // In steps, so that resizing the window does not make a new target every frame.
+  const int height = static_cast<int>(std::ceil(covered / size_step)) * size_step;
+  return {static_cast<int>(std::lround(height * ASPECT)), height};
+}
+
 gfx::Texture portrait(front::Preview& preview, const appearance::Appearance& look, const animation::Motion& motion) {
-  return portrait_at(preview, look, motion, static_cast<float>(gfx::time()));
+  const float pixels_per_unit =
+      front::design_scale(gfx::screen_width(), gfx::screen_height()) * gfx::dpi_scale();
+  return portrait_at(preview, look, motion, static_cast<float>(gfx::time()), pixels_per_unit);
 }
 
 gfx::Texture portrait_at(front::Preview& preview, const appearance::Appearance& look,
-                         const animation::Motion& motion, float t) {
-  if (!preview.portrait_target) {
+                         const animation::Motion& motion, float t, float pixels_per_unit) {
+  const Size size = target_size(pixels_per_unit);
+  if (!preview.portrait_target || preview.portrait_target->width() != size.width ||
+      preview.portrait_target->height() != size.height) {
     const int samples = gfx::multisampled_targets_supported() ? 4 : 1;
-    gfx::RenderTarget made = gfx::render_target(SIZE, SIZE, {.samples = samples, .depth = true});
+    gfx::RenderTarget made = gfx::render_target(size.width, size.height, {.samples = samples, .depth = true});
     if (!made) return {};
     preview.portrait_target = std::move(made);
   }

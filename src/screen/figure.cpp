@@ -14,7 +14,9 @@ void draw_figure(const Frame& frame, const std::optional<gfx::Texture>& portrait
   layout.apply();
   if (portrait) frame.hub.preview.draw_full_length(*portrait);
   const gfx::Vec2 mouse = frame.mouse_in(layout);
-  heading_text_centred(frame.player->name, {.pixel_size = 44, .max_width = 178, .colour = front::gold}, 0, 47);
+  heading_text_centred(frame.player->name,
+                       {.font = frame.art.heading(), .pixel_size = 44, .max_width = 178, .colour = front::gold}, 0,
+                       47);
   const bool on_left = places::figure_left_arrow.hit().contains(mouse);
   const bool on_right = places::figure_right_arrow.hit().contains(mouse);
   theme::arrow(places::figure_left_arrow.plate, -1, on_left);

@@ -94,7 +94,9 @@ void draw_ready_panel(const Frame& frame) {
 void draw_signed_out_panel(const Frame& frame) {
   draw_logo(frame, 58);
   theme::panel({30, 214, 340, 242});
-  heading_text_centred(texts::welcome, {.pixel_size = 46, .max_width = 288, .colour = front::gold}, 200, 252);
+  heading_text_centred(texts::welcome,
+                       {.font = frame.art.heading(), .pixel_size = 46, .max_width = 288, .colour = front::gold},
+                       200, 252);
   crisp_text_centred(texts::continue_in_browser, frame.art.sans(), 14, 200, 280, front::cream);
   const gfx::Vec2 point = frame.panel_point;
   theme::button(frame.art.heading(), places::log_in.plate, texts::log_in_button, true,

@@ -8,6 +8,7 @@
 #include "platform/gfx/camera.hpp"
 #include "platform/gfx/draw.hpp"
 #include "platform/gfx/input.hpp"
+#include "studio/glyph_pieces.hpp"
 
 namespace studio {
 namespace {
@@ -30,12 +31,9 @@ void draw_glyphs(float t, const Wordmark& wordmark) {
   for (int g = 0; g < 5; ++g) {
     gfx::Colour colour = cell_colour;
     colour.a = glyph_alpha(t, g);
-    const float dy = glyph_drop(t, g);
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 5; ++c)
-        if (wordmark[g][r] >> (4 - c) & 1u)
-          gfx::draw_rectangle(static_cast<float>((6 * g + c) * 16 + 268), 218 + 17.0f * r + dy, 16.25f, 17.25f,
-                              colour);
+    const float x = cell_step_x * 6 * g + 268, y = 218 + glyph_drop(t, g);
+    for (const gfx::Rect piece : glyph_pieces(wordmark[g]))
+      gfx::draw_rectangle(x + piece.x, y + piece.y, piece.w, piece.h, colour);
   }
 }
 

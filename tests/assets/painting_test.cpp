@@ -116,13 +116,32 @@ TEST_F(Painting, LakeLiesBetweenTheShadersFarBankAndShore) {
   }
 }
 
-TEST_F(Painting, CloudsAndRidgeFillTheDriftingBox) {
-  // Sky at the box's top, the mountain's snowy summit inside it, and cloud-lit haze at its foot:
-  // the box is far from flat, and its upper sky is darker than the glow below the ridge.
-  EXPECT_GT(p().luminance_spread(796, 320, 1100, 445), 0.03f);
-  Colour summit = p().mean_box(870, 385, 900, 400);
-  Colour sky_left = p().mean_box(800, 330, 820, 345);
-  EXPECT_GT(std::fabs(summit.luminance() - sky_left.luminance()), 0.03f);
+// The lighting shader slides the box x 796..1100, y 320..445 sideways by up to 20 pixels.
+// What it slides must be soft cloud: no hard edge anywhere in it, little change when shifted,
+// yet something to move; the ridge's skyline stands below it in every column.
+TEST_F(Painting, DriftingBoxHoldsSoftCloudAboveTheRidge) {
+  const auto lum = [&](int x, int y) { return p().at(x, y).luminance(); };
+  constexpr int left = 796, right = 1100, top = 320, bottom = 445, shift = 20;
+  float hardest = 0, worst_row = 0, moved = 0;
+  for (int y = top; y < bottom; ++y) {
+    float row = 0;
+    for (int x = left; x < right; ++x) {
+      hardest = std::max({hardest, std::fabs(lum(x + 2, y) - lum(x, y)), std::fabs(lum(x, y + 2) - lum(x, y))});
+      row += std::fabs(lum(x, y) - lum(x - shift, y));
+    }
+    row /= right - left;
+    worst_row = std::max(worst_row, row);
+    moved += row / (bottom - top);
+  }
+  EXPECT_LT(hardest, 0.15f);
+  EXPECT_LT(worst_row, 0.05f);
+  EXPECT_LT(moved, 0.02f);
+  EXPECT_GT(moved, 0.003f);  // cloud, not bare sky
+  for (int x = left; x < right; x += 8) {
+    float skyline = 0;
+    for (int y = bottom; y < 500; ++y) skyline = std::max(skyline, std::fabs(lum(x, y + 2) - lum(x, y)));
+    EXPECT_GT(skyline, 0.04f) << x;
+  }
 }
 
 TEST_F(Painting, TwinklingStarsSitOnOpenSky) {

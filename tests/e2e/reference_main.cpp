@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const auto shots = screen_test::shoot({state}, 1000, 600);
+  // Four samples, as the launcher draws its frames.
+  const auto shots = screen_test::shoot({state}, 1000, 600, 4);
   if (shots.size() != 1 || !gfx::save_png(shots[0], argv[1])) {
     std::fputs("e2e_reference: nothing drawn\n", stderr);
     return 1;

@@ -139,3 +139,32 @@ TEST(GfxLoop, OpenedTellsTheDisplayScaleOnceBeforeTheFirstFrame) {
   EXPECT_EQ(frames_when_told, 0);
   EXPECT_EQ(told[0], scale_in_frame);
 }
+
+// A hidden (or minimised) window keeps calling the task, which still gets its input, but shows
+// nothing; shown again, it draws as before.
+TEST(GfxLoop, AHiddenWindowStillRunsTheTaskAndShowsAgain) {
+  setenv("SDL_VIDEODRIVER", test_support::VIDEO_DRIVER, 1);
+  std::vector<bool> shown;
+  bool tab_while_hidden = false;
+  ASSERT_TRUE(gfx::run(CONFIG, [&] {
+    shown.push_back(gfx::window_shown());
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    switch (shown.size()) {
+      case 1: SDL_HideWindow(window); break;
+      case 2: push_key(SDLK_TAB); break;  // wakes the hidden loop
+      case 3:
+        tab_while_hidden = gfx::key_pressed(gfx::Key::Tab);
+        SDL_ShowWindow(window);
+        break;
+      default: break;
+    }
+    gfx::clear_background(gfx::WHITE);
+    return shown.size() < 4;
+  }));
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_TRUE(shown[0]);
+  EXPECT_FALSE(shown[1]);
+  EXPECT_FALSE(shown[2]);
+  EXPECT_TRUE(tab_while_hidden);
+  EXPECT_TRUE(shown[3]);
+}

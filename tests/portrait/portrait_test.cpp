@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "appearance/appearance.hpp"
@@ -17,7 +18,8 @@
 
 namespace {
 
-constexpr int side = portrait::SIZE;
+constexpr int side = portrait::SIZE;   // rows
+constexpr int wide = portrait::WIDTH;  // columns
 constexpr float moment = 12.5f;  // seconds since start, for every figure here
 
 struct Pixel {
@@ -33,7 +35,7 @@ Pixel at(const gfx::Image& image, int x, int y) {
 gfx::Image shown_over(const gfx::Texture& texture, gfx::Colour background) {
   gfx::set_default_camera();
   gfx::clear_background(background);
-  gfx::draw_texture(texture, 0, 0, gfx::WHITE, {.dest_size = gfx::Vec2{float(side), float(side)}, .flip_y = true});
+  gfx::draw_texture(texture, 0, 0, gfx::WHITE, {.dest_size = gfx::Vec2{float(wide), float(side)}, .flip_y = true});
   return gfx::read_screen();
 }
 
@@ -78,8 +80,8 @@ Projected project(model::Vec3 p, std::size_t hat_style) {
   const model::Vec3 up = model::cross(right, forward);
   const model::Vec3 d = p - eye;
   const float depth = model::dot(d, forward), reach = std::tan(f.phi / 2);
-  const float x = model::dot(d, right) / depth / reach, y = model::dot(d, up) / depth / reach;
-  return {(x + 1) / 2 * side, (1 - y) / 2 * side};
+  const float x = model::dot(d, right) / depth / (reach * wide / side), y = model::dot(d, up) / depth / reach;
+  return {(x + 1) / 2 * wide, (1 - y) / 2 * side};
 }
 
 class PortraitTest : public testing::Test {
@@ -92,7 +94,7 @@ TEST_F(PortraitTest, TargetIsMadeOnceWithDepthAndTheSupportedSamples) {
   const gfx::Texture first = portrait::portrait(preview, look, facing_the_viewer());
   ASSERT_TRUE(preview.portrait_target.has_value());
   const gfx::RenderTarget& target = *preview.portrait_target;
-  EXPECT_EQ(target.width(), 784);
+  EXPECT_EQ(target.width(), portrait::WIDTH);
   EXPECT_EQ(target.height(), 784);
   EXPECT_EQ(target.samples(), gfx::multisampled_targets_supported() ? 4 : 1);
   const gfx::Texture second = portrait::portrait(preview, look, facing_the_viewer());
@@ -122,7 +124,7 @@ TEST_P(Framed, FigureSpansTheRowsItsCameraProjects) {
 
   int first_row = -1, last_row = -1;
   for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x)
+    for (int x = 0; x < wide; ++x)
       if (shown.alpha(x, y) > 0.5f) {
         if (first_row < 0) first_row = y;
         last_row = y;
@@ -132,13 +134,87 @@ TEST_P(Framed, FigureSpansTheRowsItsCameraProjects) {
   EXPECT_NEAR(last_row, bottom, 4);
   EXPECT_GT(top, 8);  // the whole figure is in the picture
   EXPECT_LT(bottom, side - 8);
-  for (int corner : {0, side - 1}) {
+  for (int corner : {0, wide - 1}) {
     EXPECT_LT(shown.alpha(corner, 0), 0.02f);
     EXPECT_LT(shown.alpha(corner, side - 1), 0.02f);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(HatStyles, Framed, testing::Values(0u, 1u, 2u, 3u, 4u));
+
+// The rows the opaque parts of this figure reach, as its hat's camera projects them.
+std::pair<float, float> projected_rows(const appearance::Appearance& look, const animation::Motion& motion) {
+  const auto figure = model::character::person(look, motion, moment);
+  float top = side, bottom = 0;
+  for (const gfx::Mesh& mesh : figure.model.meshes)
+    for (const gfx::Vertex& v : mesh.vertices) {
+      if (v.colour[3] < 255) continue;  // the translucent ground shadow
+      const Projected p = project({v.position[0], v.position[1], v.position[2]}, look.hat_style);
+      top = std::min(top, p.row);
+      bottom = std::max(bottom, p.row);
+    }
+  return {top, bottom};
+}
+
+class Reach : public PortraitTest, public testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};
+
+// Wand, ornament, gem, star and glow stay clear of the target's sides for every hat and wand,
+// turned towards the viewer, as the launcher starts, and side-on either way; seen from the
+// front, the figure keeps its framing from top to bottom.
+TEST_P(Reach, WandAndLightsStayClearOfTheSides) {
+  appearance::Appearance look;
+  look.hat_style = std::get<0>(GetParam());
+  look.wand = std::get<1>(GetParam());
+  for (float heading : {0.0f, -0.24f, 1.5708f, -1.5708f}) {
+    SCOPED_TRACE("heading " + std::to_string(heading));
+    animation::Motion motion = facing_the_viewer();
+    motion.heading = heading;
+    const Coverage shown = coverage(portrait::portrait_at(preview, look, motion, moment));
+    float edge = 0;
+    for (int y = 0; y < side; ++y) edge = std::max({edge, shown.alpha(0, y), shown.alpha(wide - 1, y)});
+    EXPECT_LT(edge, 1.5f / 255);
+    if (std::fabs(heading) > 1) continue;  // side-on, the feet end in slivers thinner than a pixel
+    int first_row = -1, last_row = -1;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < wide; ++x)
+        if (shown.alpha(x, y) > 0.5f) {
+          if (first_row < 0) first_row = y;
+          last_row = y;
+          break;
+        }
+    const auto [top, bottom] = projected_rows(look, motion);
+    EXPECT_NEAR(first_row, top, 4);
+    EXPECT_NEAR(last_row, bottom, 4);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HatsAndWands, Reach, testing::Combine(testing::Range<std::size_t>(0, 5),
+                                                               testing::Range<std::size_t>(0, 5)));
+
+// 784 rows while the figure covers no more (1000 x 600 and 2000 x 1200 windows), more in steps
+// where it does, always of the same shape.
+TEST(PortraitSize, GrowsOnlyWhereTheFigureCoversMorePixels) {
+  struct Case {
+    float pixels_per_unit;
+    int height;
+  };
+  for (const Case c : {Case{1, 784}, Case{2, 784}, Case{2.02f, 784}, Case{2.03f, 832}, Case{3.6f, 1408},
+                       Case{4, 1600}}) {
+    SCOPED_TRACE(c.pixels_per_unit);
+    const portrait::Size size = portrait::target_size(c.pixels_per_unit);
+    EXPECT_EQ(size.height, c.height);
+    EXPECT_NEAR(static_cast<float>(size.width) / size.height, portrait::ASPECT, 0.001f);
+  }
+}
+
+TEST_F(PortraitTest, TargetFollowsThePixelDensity) {
+  const appearance::Appearance look;
+  const gfx::Texture small = portrait::portrait_at(preview, look, facing_the_viewer(), moment, 1);
+  const gfx::Texture large = portrait::portrait_at(preview, look, facing_the_viewer(), moment, 3.6f);
+  EXPECT_EQ(small.height(), 784);
+  EXPECT_EQ(large.height(), 1408);
+  EXPECT_EQ(preview.portrait_target->height(), 1408);
+}
 
 // The glow around the wand tip takes the look's glow colour and fades out within its radius.
 TEST_F(PortraitTest, LightsShineOnTheWandTipInTheGlowColour) {

@@ -322,18 +322,19 @@ TEST(Screen, TheProgressFillStopsAtTheTracksEnd) {
   }
 }
 
+// Near the swoosh (and its star at full growth) the cells may be painted over in gold.
+bool near_swoosh(float x, float y) {
+  for (int i = 0; i <= 200; ++i) {
+    const float a = i / 200.0f;
+    const float px = 226 + 525 * a, py = 367 + 24 * std::sin(3.14f * a) - 171 * std::pow(a, 6.0f);
+    if (std::hypot(x - px, y - py) < 8) return true;
+  }
+  return std::hypot(x - 751, y - 196) < 31;
+}
+
 TEST(Studio, StartsEmptyAndHoldsTheWholeWordmarkAt1_22) {
   const auto& glyphs = art::studio_glyphs();
   const gfx::Colour background = gfx::colour_bytes(8, 27, 42), cell = gfx::colour_bytes(255, 243, 212);
-  // Near the swoosh (and its star) the cells may be painted over in gold.
-  const auto near_swoosh = [](float x, float y) {
-    for (int i = 0; i <= 200; ++i) {
-      const float a = i / 200.0f;
-      const float px = 226 + 525 * a, py = 367 + 24 * std::sin(3.14f * a) - 171 * std::pow(a, 6.0f);
-      if (std::hypot(x - px, y - py) < 8) return true;
-    }
-    return std::hypot(x - 751, y - 196) < 31;
-  };
   for (int k : {1, 2}) {
     SCOPED_TRACE(k);
     gfx::Image start, whole;
@@ -358,3 +359,52 @@ TEST(Studio, StartsEmptyAndHoldsTheWholeWordmarkAt1_22) {
         }
   }
 }
+
+namespace {
+
+// While glyphs fade in, the pixels across the seam between two neighbouring cells of a glyph
+// are as bright as the cells' middles: the quarter-unit overlaps do not blend twice. At
+// 1000 x 600 with four samples (the launcher's frames) and at 2000 x 1200 with one.
+TEST(Studio, FadingGlyphsShowNoSeamsBetweenCells) {
+  const auto& glyphs = art::studio_glyphs();
+  struct Case {
+    int k, samples;
+    double t;
+  };
+  for (const Case c : {Case{1, 4, 0.5}, Case{1, 4, 0.43}, Case{2, 1, 0.5}, Case{2, 1, 0.43}}) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.k << " samples " << c.samples << " t " << c.t);
+    gfx::Image shot;
+    ASSERT_TRUE(screen_test::in_window(1000 * c.k, 600 * c.k, [&] {
+      studio::draw(c.t);
+      shot = gfx::read_screen();
+    }, c.samples));
+    const auto brightness = [&](float x, float y) {
+      const Pixel p = at(shot, static_cast<int>(x * c.k), static_cast<int>(y * c.k));
+      return p.r + p.g + p.b;
+    };
+    int checked = 0;
+    for (int g = 0; g < 5; ++g) {
+      const float alpha = studio::glyph_alpha(static_cast<float>(c.t), g);
+      if (alpha <= 0.05f || alpha >= 0.95f) continue;
+      const float left = (6 * g) * 16 + 268, top = 218 + studio::glyph_drop(static_cast<float>(c.t), g);
+      const auto filled = [&](int r, int col) { return r < 8 && col < 5 && (glyphs[g][r] >> (4 - col) & 1u); };
+      for (int r = 0; r < 8; ++r)
+        for (int col = 0; col < 5; ++col) {
+          if (!filled(r, col)) continue;
+          const float cx = left + 16 * col + 8, cy = top + 17 * r + 8.5f;
+          if (near_swoosh(cx, cy)) continue;
+          const int middle = brightness(cx, cy);
+          SCOPED_TRACE(testing::Message() << "glyph " << g << " row " << r << " column " << col);
+          // Down into the cell below, and right into the cell beside, one pixel at a time.
+          if (filled(r + 1, col))
+            for (float y = cy; y <= cy + 17; y += 1.0f / c.k) EXPECT_NEAR(brightness(cx, y), middle, 3) << y;
+          if (filled(r, col + 1))
+            for (float x = cx; x <= cx + 16; x += 1.0f / c.k) EXPECT_NEAR(brightness(x, cy), middle, 3) << x;
+          ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20);
+  }
+}
+
+}  // namespace

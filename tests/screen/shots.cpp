@@ -39,16 +39,17 @@ std::vector<State> gallery() {
   return states;
 }
 
-bool in_window(int w, int h, const std::function<void()>& frame) {
+bool in_window(int w, int h, const std::function<void()>& frame, int samples) {
   setenv("SDL_VIDEODRIVER", test_support::VIDEO_DRIVER, 1);
-  const gfx::WindowConfig config{.title = "screen tests", .width = w, .height = h, .vsync = false};
+  const gfx::WindowConfig config{
+      .title = "screen tests", .width = w, .height = h, .sample_count = samples, .vsync = false};
   return gfx::run(config, [&] {
     frame();
     return false;
   });
 }
 
-std::vector<gfx::Image> shoot(const std::vector<State>& states, int w, int h) {
+std::vector<gfx::Image> shoot(const std::vector<State>& states, int w, int h, int samples) {
   std::vector<gfx::Image> images;
   in_window(w, h, [&] {
     auto observatory = screen::Observatory::load();
@@ -74,7 +75,7 @@ std::vector<gfx::Image> shoot(const std::vector<State>& states, int w, int h) {
                     .mouse = mouse});
       images.push_back(gfx::read_screen());
     }
-  });
+  }, samples);
   return images;
 }
 

@@ -28,9 +28,9 @@ std::vector<State> gallery();
 
 // Opens an offscreen window of w x h points, runs `frame` once inside its first frame and closes.
 // False when no window could be opened.
-bool in_window(int w, int h, const std::function<void()>& frame);
+bool in_window(int w, int h, const std::function<void()>& frame, int samples = 1);
 
 // Draws each state with the real art, one after another in one window, and reads each back.
-std::vector<gfx::Image> shoot(const std::vector<State>& states, int w, int h);
+std::vector<gfx::Image> shoot(const std::vector<State>& states, int w, int h, int samples = 1);
 
 }  // namespace screen_test

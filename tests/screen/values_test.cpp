@@ -8,6 +8,7 @@
 #include "screen/frame.hpp"
 #include "screen/status.hpp"
 #include "screen/theme.hpp"
+#include "studio/glyph_pieces.hpp"
 #include "studio/studio.hpp"
 #include "texts.hpp"
 
@@ -94,4 +95,29 @@ TEST(Studio, GlyphsDropInOneAfterAnotherAndTheSwooshGrows) {
   EXPECT_EQ(studio::glyph_alpha(0, 0), 0);
   EXPECT_EQ(studio::glyph_alpha(-1, 0), 0);
   EXPECT_EQ(studio::swoosh_growth(1.22f), 1);
+}
+
+// Every point of a glyph's overlapping 16.25 x 17.25 cells lies in exactly one piece, and no
+// point outside them in any: drawn translucent, the pieces blend once everywhere.
+TEST(Studio, GlyphPiecesCoverTheCellsOnceEach) {
+  art::Glyph all_shapes{0b11111, 0b10001, 0b01110, 0b00100, 0b11011, 0b01010, 0b11111, 0b10101};
+  std::vector<art::Glyph> glyphs(art::studio_glyphs().begin(), art::studio_glyphs().end());
+  glyphs.push_back(all_shapes);
+  for (const art::Glyph& glyph : glyphs) {
+    const auto pieces = studio::glyph_pieces(glyph);
+    int wrong = 0;
+    // A grid finer than the quarter-unit overlap, off its edges.
+    for (float y = -0.5f + 0.0625f; y < 8 * 17 + 1; y += 0.125f)
+      for (float x = -0.5f + 0.0625f; x < 5 * 16 + 1; x += 0.125f) {
+        bool in_cell = false;
+        for (int r = 0; r < 8; ++r)
+          for (int c = 0; c < 5; ++c)
+            if (glyph[r] >> (4 - c) & 1u && x >= 16 * c && x < 16 * c + 16.25f && y >= 17 * r && y < 17 * r + 17.25f)
+              in_cell = true;
+        int covering = 0;
+        for (const gfx::Rect& p : pieces) covering += x >= p.x && x < p.x + p.w && y >= p.y && y < p.y + p.h;
+        wrong += covering != (in_cell ? 1 : 0);
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
