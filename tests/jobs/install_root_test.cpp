@@ -55,7 +55,8 @@ TEST_F(JobTest, WhatEndedRunsLeftInTheRootIsClearedInsteadOfBlockingTheInstall) 
 
   auto events = job(resume(), settings);
   ASSERT_NE(ready_of(events), nullptr) << trace(events).back();
-  EXPECT_EQ(names_in(root), (std::vector<std::string>{"3.json", "Quillmere.app", "resume"}));
+  // .quillmere-index: the installed release's bundle index, kept for the next delta update.
+  EXPECT_EQ(names_in(root), (std::vector<std::string>{".quillmere-index", "3.json", "Quillmere.app", "resume"}));
   EXPECT_EQ(read_text(root / "resume" / ("piece." + pid + ".part")), "kept");
 }
 
