@@ -396,10 +396,12 @@ TEST(Studio, FadingGlyphsShowNoSeamsBetweenCells) {
           const int middle = brightness(cx, cy);
           SCOPED_TRACE(testing::Message() << "glyph " << g << " row " << r << " column " << col);
           // Down into the cell below, and right into the cell beside, one pixel at a time.
-          if (filled(r + 1, col))
+          if (filled(r + 1, col)) {
             for (float y = cy; y <= cy + 17; y += 1.0f / c.k) EXPECT_NEAR(brightness(cx, y), middle, 3) << y;
-          if (filled(r, col + 1))
+          }
+          if (filled(r, col + 1)) {
             for (float x = cx; x <= cx + 16; x += 1.0f / c.k) EXPECT_NEAR(brightness(x, cy), middle, 3) << x;
+          }
           ++checked;
         }
     }
