@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/crypto.hpp"
+#include "platform/os/write_all.hpp"
 
 namespace service {
 
@@ -40,13 +41,7 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes
   temp += "." + std::to_string(::getpid()) + ".part";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
+  bool ok = os::write_all(fd, bytes);
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/crypto.hpp"
+#include "platform/os/write_all.hpp"
 #include "quillmere/delta/chunker.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
 #include "service/data_folder.hpp"
@@ -15,15 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using Error = std::unexpected<std::string>;
 
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return true;
-}
+using os::write_all;
 
 }  // namespace
 

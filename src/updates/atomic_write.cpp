@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/os/flush.hpp"
+#include "platform/os/write_all.hpp"
 #include "updates/leftovers.hpp"
 
 namespace updates {
@@ -22,14 +23,7 @@ constexpr std::uint64_t writeback_step = 8 << 20;
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
 std::error_code write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_error();
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
+  if (!os::write_all(fd, bytes)) return last_error();
   return {};
 }
 

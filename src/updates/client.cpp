@@ -11,18 +11,22 @@ Result<net::ServiceClient> client(const Settings& settings) {
 }
 
 Result<void> get(const net::ServiceClient& client, const std::string& url, const std::string& ticket,
-                 const ChunkReader& reader, bool until_stalled) {
+                 const ChunkReader& reader, bool until_stalled, std::optional<ByteRange> range) {
   net::Request request;
   request.url = url;
   request.until_stalled = until_stalled;
   request.headers.push_back(net::bearer(ticket));
+  if (range)
+    request.headers.emplace_back(
+        "Range", "bytes=" + std::to_string(range->first) + "-" + std::to_string(range->first + range->length - 1));
+  const long wanted = range ? 206 : 200;
 
   long status = 0;
   const char* stopped_with = nullptr;
   net::BodySink sink;
   sink.on_status = [&](long s) {
     status = s;
-    return s == 200;
+    return s == wanted;
   };
   sink.on_chunk = [&](std::span<const std::uint8_t> chunk) {
     auto taken = reader(chunk);
@@ -36,7 +40,7 @@ Result<void> get(const net::ServiceClient& client, const std::string& url, const
   if (!done && done.error() == net::Failure::NoResponse) return fail(texts::update_unreachable);
   if (done) status = *done;
   if (status == 401 || status == 403) return fail(texts::session_expired_sign_in);
-  if (status != 200) return fail(texts::release_unavailable);
+  if (status != wanted) return fail(texts::release_unavailable);
   if (!done) return fail(texts::download_interrupted);
   return {};
 }

@@ -9,6 +9,8 @@
 
 #include "platform/crypto.hpp"
 #include "platform/os/copy_file.hpp"
+#include "platform/os/fd.hpp"
+#include "platform/os/write_all.hpp"
 #include "quillmere/delta/chunker.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
 #include "texts.hpp"
@@ -20,25 +22,9 @@ namespace fs = std::filesystem;
 using quillmere::delta::BundleIndex;
 using quillmere::delta::Entry;
 
-// Closes the descriptor with its owner.
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+using os::Fd;
 
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return true;
-}
+using os::write_all;
 
 // Every folder on the way to `path` (relative to app), made here, never followed through a link.
 bool make_parents(const fs::path& app, const std::string& path) {
@@ -75,15 +61,15 @@ class Blocks {
 
 const char* clone(const fs::path& source, int out) {
   Fd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-  if (in.fd < 0) return texts::verification_failed;
+  if (!in) return texts::verification_failed;
   struct stat st {};
-  if (::fstat(in.fd, &st) != 0) return texts::verification_failed;
-  if (os::copy_whole_file(in.fd, out, static_cast<std::uint64_t>(st.st_size))) return nullptr;
+  if (::fstat(in.get(), &st) != 0) return texts::verification_failed;
+  if (os::copy_whole_file(in.get(), out, static_cast<std::uint64_t>(st.st_size))) return nullptr;
   // Where the kernel cannot copy between these files, by hand.
   if (::ftruncate(out, 0) != 0 || ::lseek(out, 0, SEEK_SET) != 0) return texts::check_permissions;
   std::vector<std::uint8_t> buffer(1 << 20);
   for (off_t at = 0;;) {
-    ssize_t n = ::pread(in.fd, buffer.data(), buffer.size(), at);
+    ssize_t n = ::pread(in.get(), buffer.data(), buffer.size(), at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return texts::verification_failed;
     if (n == 0) return nullptr;
@@ -148,10 +134,10 @@ Result<void> assemble(const BundleIndex& index, const Plan& plan, const FetchedS
     if (!make_parents(app, entry.path)) return fail(texts::check_permissions);
     const fs::path target = app / entry.path;
     Fd out(::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.fd < 0) return fail(texts::check_permissions);
-    const char* failed = file.way == Way::Clone   ? clone(file.source, out.fd)
-                         : file.way == Way::Patch ? patch(entry, file, store, out.fd)
-                                                  : from_chunks(entry, file, blocks, out.fd);
+    if (!out) return fail(texts::check_permissions);
+    const char* failed = file.way == Way::Clone   ? clone(file.source, out.get())
+                         : file.way == Way::Patch ? patch(entry, file, store, out.get())
+                                                  : from_chunks(entry, file, blocks, out.get());
     if (failed) return fail(failed);
     // What came from outside is what the index says before it is used. A clone's source was
     // hashed just before, and the seal check hashes every file again before the swap.
@@ -160,7 +146,7 @@ Result<void> assemble(const BundleIndex& index, const Plan& plan, const FetchedS
       if (!made || made->bytes().size() != entry.size || crypto::sha256_hex(made->bytes()) != entry.sha256)
         return fail(texts::verification_failed);
     }
-    if (::fchmod(out.fd, entry.mode & 0777) != 0) return fail(texts::check_permissions);
+    if (::fchmod(out.get(), entry.mode & 0777) != 0) return fail(texts::check_permissions);
   }
   for (const Entry& entry : index.entries) {
     if (!entry.link) continue;

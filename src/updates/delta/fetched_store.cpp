@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/crypto.hpp"
+#include "platform/os/write_all.hpp"
 #include "texts.hpp"
 
 namespace updates::delta {
@@ -42,13 +43,7 @@ Result<void> FetchedStore::put(const std::string& sha256, std::span<const std::u
   const fs::path temp = folder_ / (sha256 + "." + std::to_string(::getpid()) + ".part");
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return fail(texts::check_permissions);
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
+  bool ok = os::write_all(fd, bytes);
   ok = ::close(fd) == 0 && ok;
   if (ok && ::rename(temp.c_str(), final_name.c_str()) == 0) return {};
   ::unlink(temp.c_str());

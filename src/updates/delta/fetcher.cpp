@@ -20,33 +20,16 @@ std::string url_of(const net::ServiceClient& client, const std::string& sha256) 
 // GET of one byte range: only a 206 with exactly those bytes will do.
 Result<void> get_range(const net::ServiceClient& client, const std::string& url, const std::string& ticket,
                        std::uint64_t first, std::uint64_t length, const ChunkReader& reader) {
-  net::Request request;
-  request.url = url;
-  request.until_stalled = true;  // a run ends when it stalls, as whole downloads do
-  request.headers.push_back(net::bearer(ticket));
-  request.headers.emplace_back("Range", "bytes=" + std::to_string(first) + "-" + std::to_string(first + length - 1));
-  long status = 0;
   std::uint64_t received = 0;
-  const char* stopped_with = nullptr;
-  net::BodySink sink;
-  sink.on_status = [&](long s) {
-    status = s;
-    return s == 206;
-  };
-  sink.on_chunk = [&](std::span<const std::uint8_t> chunk) {
-    received += chunk.size();
-    auto taken = received > length ? Result<void>(fail(texts::verification_failed)) : reader(chunk);
-    if (taken) return true;
-    stopped_with = taken.error();
-    return false;
-  };
-  auto done = client.perform(request, sink);
-  if (stopped_with) return fail(stopped_with);
-  if (!done && done.error() == net::Failure::NoResponse) return fail(texts::update_unreachable);
-  if (done) status = *done;
-  if (status == 401 || status == 403) return fail(texts::session_expired_sign_in);
-  if (status != 206) return fail(texts::release_unavailable);
-  if (!done) return fail(texts::download_interrupted);
+  auto read = get(
+      client, url, ticket,
+      [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+        received += chunk.size();
+        if (received > length) return fail(texts::verification_failed);
+        return reader(chunk);
+      },
+      true, ByteRange{first, length});  // a run ends when it stalls, as whole downloads do
+  TRY(read);
   if (received != length) return fail(texts::verification_failed);
   return {};
 }
