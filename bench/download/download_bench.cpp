@@ -126,9 +126,9 @@ void BM_DownloadVerifyInstall(benchmark::State& state) {
   double total = 0;
   reset_peak_resident();  // the peak of the installs alone, not of the benchmarks before
   for (auto _ : state) {
-    fs::remove(artifact.path(root));
+    fs::remove(updates::artifact_path(artifact, root));
     auto start = std::chrono::steady_clock::now();
-    auto installed = artifact.install(root, *client, ticket, events);
+    auto installed = updates::install(artifact, root, *client, ticket, events);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!installed) return state.SkipWithError(installed.error());
     while (std::holds_alternative<updates::Event>(progress.try_recv())) {
@@ -187,7 +187,7 @@ void BM_DownloadOnly(benchmark::State& state) {
   const updates::Artifact artifact{digest, artifact_size};
   auto [events, progress] = channel::make<updates::Event>();
   for (auto _ : state) {
-    auto bytes = artifact.download(*client, ticket, events, "bench");
+    auto bytes = updates::download(artifact, *client, ticket, events, "bench");
     if (!bytes) return state.SkipWithError(bytes.error());
     while (std::holds_alternative<updates::Event>(progress.try_recv())) {
     }

@@ -121,7 +121,7 @@ void report_download(const fs::path& work) {
   const double install_ms = number(install, "real_time"), curl_ms = number(curl, "real_time"),
                sha_ms = number(sha, "real_time");
   const auto speed = [](double ms) { return artifact_mib / (ms / 1000.0); };
-  row("Artifact::install (download, SHA-256, write)", format("%.0f ms, %.0f MiB/s", install_ms, speed(install_ms)), "",
+  row("updates::install (download, SHA-256, write)", format("%.0f ms, %.0f MiB/s", install_ms, speed(install_ms)), "",
       std::nullopt);
   row("  curl -o file, then sha256sum", format("%.0f ms, %.0f MiB/s", curl_ms, speed(curl_ms)), "", std::nullopt);
   row("  OpenSSL EVP SHA-256 of the same bytes", format("%.0f ms, %.0f MiB/s", sha_ms, speed(sha_ms)), "", std::nullopt);

@@ -19,12 +19,14 @@ Result<std::filesystem::path> root() {
   return *home / "Library/Application Support" / "Quillmere" / "installed" / "macos-arm64";
 }
 
-std::filesystem::path Artifact::path(const std::filesystem::path& root) const { return root / sha256; }
+std::filesystem::path artifact_path(const Artifact& artifact, const std::filesystem::path& root) {
+  return root / artifact.sha256;
+}
 
-bool Artifact::intact(const std::filesystem::path& file) const {
+bool intact(const Artifact& artifact, const std::filesystem::path& file) {
   auto fd = os::open_regular(file);  // follows symbolic links
   struct stat st {};
-  if (!fd || ::fstat(fd->get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != size) return false;
+  if (!fd || ::fstat(fd->get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != artifact.size) return false;
   // Hashed in pieces: an installed file can be as large as any artifact.
   crypto::Sha256 digest;
   std::vector<std::uint8_t> buffer(1 << 20);
@@ -34,10 +36,10 @@ bool Artifact::intact(const std::filesystem::path& file) const {
     if (!n) return false;
     if (*n == 0) break;
     seen += *n;
-    if (seen > size) return false;
+    if (seen > artifact.size) return false;
     digest.update({buffer.data(), *n});
   }
-  return seen == size && digest.hex() == sha256;
+  return seen == artifact.size && digest.hex() == artifact.sha256;
 }
 
 namespace {
@@ -54,22 +56,23 @@ Result<std::vector<std::uint8_t>> receive(const Artifact& artifact, ArtifactInta
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> Artifact::download(const net::ServiceClient& client, const std::string& ticket,
-                                                     const Events& events, const char* label) const {
-  ArtifactIntake intake(*this, events, label);
-  return receive(*this, intake, client, ticket);
+Result<std::vector<std::uint8_t>> download(const Artifact& artifact, const net::ServiceClient& client,
+                                           const std::string& ticket, const Events& events, const char* label) {
+  ArtifactIntake intake(artifact, events, label);
+  return receive(artifact, intake, client, ticket);
 }
 
-Result<std::filesystem::path> Artifact::install(const std::filesystem::path& root, const net::ServiceClient& client,
-                                                const std::string& ticket, const Events& events) const {
-  auto file = path(root);
-  if (intact(file)) return file;
+Result<std::filesystem::path> install(const Artifact& artifact, const std::filesystem::path& root,
+                                      const net::ServiceClient& client, const std::string& ticket,
+                                      const Events& events) {
+  auto file = artifact_path(artifact, root);
+  if (intact(artifact, file)) return file;
   // The bytes go into the temp file while they arrive, so the disk works during the download;
   // the temp takes the final name only after their size and digest checked out. A temp that
   // cannot be created fails the install, but only after the download's own outcome.
   auto pending = PendingFile::create(file);
-  ArtifactIntake intake(*this, events, texts::label_updating_launcher, pending ? &*pending : nullptr);
-  auto bytes = receive(*this, intake, client, ticket);
+  ArtifactIntake intake(artifact, events, texts::label_updating_launcher, pending ? &*pending : nullptr);
+  auto bytes = receive(artifact, intake, client, ticket);
   TRY(bytes);
   if (!pending || intake.copy_error() || !pending->commit(true)) return fail(texts::check_permissions);
   return file;

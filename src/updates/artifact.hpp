@@ -22,26 +22,24 @@ using quillmere::wire::artifact_limit;  // 128 MiB
 // when HOME is not set or empty.
 Result<std::filesystem::path> root();
 
-// One file of a release, named by its digest.
-struct Artifact {
-  std::string sha256;  // 64 hex digits as the manifest wrote them
-  std::uint64_t size = 0;
-  bool operator==(const Artifact&) const = default;
+// One file of a release, named by its digest: the manifest's record itself.
+using Artifact = quillmere::wire::ArtifactRecord;
 
-  // root joined with the digest text unchanged.
-  std::filesystem::path path(const std::filesystem::path& root) const;
+// root joined with the digest text unchanged.
+std::filesystem::path artifact_path(const Artifact& artifact, const std::filesystem::path& root);
 
-  // Exactly `size` bytes whose digest text equals `sha256` byte for byte; false on any error.
-  bool intact(const std::filesystem::path& file) const;
+// Exactly `size` bytes whose digest text equals `sha256` byte for byte; false on any error.
+bool intact(const Artifact& artifact, const std::filesystem::path& file);
 
-  // GET origin/releases/<sha256>.bin with the bearer ticket; the bytes once exactly `size` of
-  // them arrived with the right digest. Progress under `label` about every 64 KiB.
-  Result<std::vector<std::uint8_t>> download(const net::ServiceClient& client, const std::string& ticket,
-                                             const Events& events, const char* label) const;
+// GET origin/releases/<sha256>.bin with the bearer ticket; the bytes once exactly `size` of
+// them arrived with the right digest. Progress under `label` about every 64 KiB.
+Result<std::vector<std::uint8_t>> download(const Artifact& artifact, const net::ServiceClient& client,
+                                           const std::string& ticket, const Events& events, const char* label);
 
-  // The intact file at path(root), downloaded and written executable when it is not there yet.
-  Result<std::filesystem::path> install(const std::filesystem::path& root, const net::ServiceClient& client,
-                                        const std::string& ticket, const Events& events) const;
-};
+// The intact file at artifact_path(artifact, root), downloaded and written executable when it
+// is not there yet.
+Result<std::filesystem::path> install(const Artifact& artifact, const std::filesystem::path& root,
+                                      const net::ServiceClient& client, const std::string& ticket,
+                                      const Events& events);
 
 }  // namespace updates

@@ -11,7 +11,7 @@ bool delegate(const Settings& settings, const macos::Host& host) {
   if (!install_root) return false;
   auto release = latest(*install_root, settings);
   if (!release) return false;
-  const auto standalone = release->launcher.path(*install_root);
+  const auto standalone = artifact_path(release->launcher, *install_root);
   const std::uint64_t own = launcher_build();
   if (release->launcher_build < own) return false;
 
@@ -21,7 +21,7 @@ bool delegate(const Settings& settings, const macos::Host& host) {
     if (auto bundle = macos::installed(*release, settings, host); bundle && running && !macos::same_file(*bundle, *running))
       return os::start(bundle->native(), {}).has_value();
   }
-  if (newer && release->launcher.intact(standalone)) return os::start(standalone.native(), {}).has_value();
+  if (newer && intact(release->launcher, standalone)) return os::start(standalone.native(), {}).has_value();
   return false;
 }
 

@@ -6,39 +6,10 @@
 
 namespace updates {
 
-namespace {
-
-Artifact artifact_of(const quillmere::wire::ArtifactRecord& record) { return {record.sha256, record.size}; }
-
-std::optional<Artifact> artifact_of(const std::optional<quillmere::wire::ArtifactRecord>& record) {
-  if (!record) return std::nullopt;
-  return artifact_of(*record);
-}
-
-// The launcher's own records (they carry the download and install steps) of a verified release.
-Release release_of(const quillmere::wire::ReleaseRecord& r) {
-  std::optional<MacGame> mac_game;
-  if (r.mac_game) {
-    mac_game = MacGame{artifact_of(r.mac_game->bundle), artifact_of(r.mac_game->executable)};
-    if (r.mac_game->index) mac_game->index = artifact_of(*r.mac_game->index);
-  }
-  return Release{.version = r.version,
-                 .platform = r.platform,
-                 .revision = r.revision,
-                 .launcher_build = r.launcher_build,
-                 .game = artifact_of(r.game),
-                 .launcher = artifact_of(r.launcher),
-                 .mac_bundle = artifact_of(r.mac_bundle),
-                 .mac_executable = artifact_of(r.mac_executable),
-                 .mac_game = mac_game};
-}
-
-}  // namespace
-
 Result<Release> verify(std::string_view bytes, const Settings& settings) {
-  auto record = quillmere::wire::open_manifest(bytes, settings.release_key, quillmere::wire::DigestCase::Any);
-  if (!record) return fail(texts::verification_failed);
-  return release_of(*record);
+  auto release = quillmere::wire::open_manifest(bytes, settings.release_key, quillmere::wire::DigestCase::Any);
+  if (!release) return fail(texts::verification_failed);
+  return std::move(*release);
 }
 
 std::optional<Release> latest(const std::filesystem::path& directory, const Settings& settings) {

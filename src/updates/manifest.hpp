@@ -19,25 +19,9 @@ namespace updates {
 using quillmere::wire::manifest_limit;
 using quillmere::wire::platform_tag;
 
-struct MacGame {
-  Artifact bundle;
-  Artifact executable;
-  std::optional<Artifact> index = std::nullopt;  // the bundle index of delta updates
-  bool operator==(const MacGame&) const = default;
-};
-
-struct Release {
-  std::string version;
-  std::string platform;
-  std::uint64_t revision = 0;
-  std::uint64_t launcher_build = 0;
-  Artifact game;
-  Artifact launcher;
-  std::optional<Artifact> mac_bundle;
-  std::optional<Artifact> mac_executable;
-  std::optional<MacGame> mac_game;
-  bool operator==(const Release&) const = default;
-};
+// The records as the manifest's reader returns them; the service writes the same ones.
+using MacGame = quillmere::wire::MacGameRecord;
+using Release = quillmere::wire::ReleaseRecord;
 
 // The manifest document: the release record as JSON text and its Ed25519 signature.
 using Envelope = quillmere::wire::Envelope;

@@ -32,7 +32,7 @@ void progress(const Events& events, const char* label) { events.send(Progress{la
 // This process is the release's own stand-alone launcher, intact in the cache.
 bool runs_from_cache(const Release& release, const fs::path& launcher, const ExecutablePath& running) {
   auto self = running();
-  return self && macos::same_file(*self, launcher) && release.launcher.intact(launcher);
+  return self && macos::same_file(*self, launcher) && intact(release.launcher, launcher);
 }
 
 // The manifest cache file holds exactly these bytes already. Anything but a regular file
@@ -85,7 +85,7 @@ class Sequence {
   std::optional<Result<Event>> replace_launcher() {
     const std::uint64_t build = release_.launcher_build;
     const bool newer = build > launcher_build();
-    const bool cached = build == launcher_build() && runs_from_cache(release_, release_.launcher.path(root_), running_);
+    const bool cached = build == launcher_build() && runs_from_cache(release_, artifact_path(release_.launcher, root_), running_);
 
     if (release_.mac_bundle && (newer || cached)) {
       progress(events_, texts::label_installing_launcher);
@@ -101,7 +101,7 @@ class Sequence {
     }
     if (!newer) return std::nullopt;
 
-    auto path = release_.launcher.install(root_, client_, ticket_.ticket, events_);
+    auto path = install(release_.launcher, root_, client_, ticket_.ticket, events_);
     TRY(path);
     if (!atomic_write(manifest_, bytes_, false)) return fail(texts::check_permissions);
     progress(events_, texts::label_restarting);

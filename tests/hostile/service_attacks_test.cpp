@@ -43,7 +43,7 @@ std::string manifest(const net::ServiceClient& c) {
 }
 std::string download(const net::ServiceClient& c) {
   auto [events, _] = channel::make<updates::Event>();
-  auto got = artifact.download(c, ticket, events, texts::label_downloading_quillmere);
+  auto got = updates::download(artifact, c, ticket, events, texts::label_downloading_quillmere);
   return got ? "bytes" : got.error();
 }
 std::string status(const net::ServiceClient& c) {

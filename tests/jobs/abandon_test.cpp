@@ -32,7 +32,7 @@ TEST_F(JobTest, AbandonedJobNeverBlocksTheWindowAndLeavesNoHalfFile) {
   ASSERT_TRUE(wait_until([&] { return fs::exists(cached); }, 60s)) << "the abandoned job did not run to its end";
   EXPECT_EQ(read_text(cached), manifest());
   const auto published = release();
-  const updates::Artifact executable{published.mac_game->executable.sha256, published.mac_game->executable.size};
+  const updates::Artifact& executable = published.mac_game->executable;
   EXPECT_TRUE(updates::macos::game::verify_play(home.root() / "Quillmere.app/Contents/MacOS/quillmere", executable,
                                                 settings));
   for (const auto& entry : fs::recursive_directory_iterator(home.root()))

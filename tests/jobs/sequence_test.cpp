@@ -17,8 +17,6 @@ const Lines fresh_install{"Progress Checking for updates", "Progress Verifying g
                           "Progress Downloading Quillmere", "Ready"};
 const Lines reuse{"Progress Checking for updates", "Progress Verifying game files", "Ready"};
 
-updates::Artifact artifact_of(const service::Artifact& a) { return {a.sha256, a.size}; }
-
 ino_t inode(const fs::path& file) {
   struct stat st {};
   return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -41,7 +39,7 @@ TEST_F(JobTest, FreshInstallEndsReadyAndSecondRunReusesEverything) {
   EXPECT_EQ(ready->ticket, (updates::GameTicket{player, ticket}));
   EXPECT_EQ(ready->version, "0.9.1");
   EXPECT_EQ(ready->executable, home.root() / "Quillmere.app/Contents/MacOS/quillmere");
-  EXPECT_EQ(ready->expected, artifact_of(published.mac_game->executable));
+  EXPECT_EQ(ready->expected, published.mac_game->executable);
   EXPECT_TRUE(before <= ready->since && ready->since <= after);
   EXPECT_TRUE(updates::macos::game::verify_play(ready->executable, ready->expected, settings));
 

@@ -107,7 +107,7 @@ TEST(ClientTrust, OtherSchemesFailWithoutConnecting) {
     EXPECT_STREQ(error_of(updates::fetch_manifest(client, ticket)), texts::update_unreachable) << origin;
     updates::Artifact artifact{std::string(64, 'a'), 10};
     auto [tx, rx] = channel::make<updates::Event>();
-    auto got = artifact.download(client, ticket, tx, "l");
+    auto got = updates::download(artifact, client, ticket, tx, "l");
     ASSERT_FALSE(got.has_value());
     EXPECT_STREQ(got.error(), texts::update_unreachable);
   }
@@ -272,7 +272,7 @@ class Install : public Service {
 TEST_F(Install, IntactFileIsReusedWithoutTraffic) {
   std::ofstream(root / artifact.sha256, std::ios::binary) << artifact_body;
   auto [tx, rx] = channel::make<updates::Event>();
-  auto path = artifact.install(root, client(), ticket, tx);
+  auto path = updates::install(artifact, root, client(), ticket, tx);
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(*path, root / artifact.sha256);
   EXPECT_EQ(downloads, 0);
@@ -284,7 +284,7 @@ TEST_F(Install, ChangedFileIsDownloadedAgainAndReplaced) {
   damaged[1000] ^= 1;
   std::ofstream(root / artifact.sha256, std::ios::binary) << damaged;
   auto [tx, rx] = channel::make<updates::Event>();
-  auto path = artifact.install(root, client(), ticket, tx);
+  auto path = updates::install(artifact, root, client(), ticket, tx);
   ASSERT_TRUE(path.has_value()) << path.error();
   EXPECT_EQ(downloads, 1);
   EXPECT_EQ(read(*path), artifact_body);
@@ -320,26 +320,26 @@ TEST_F(Install, FailuresLeaveTheFinalNameUntouched) {
   auto c = client();
   auto [tx, rx] = channel::make<updates::Event>();
   artifact_status = 500;
-  EXPECT_STREQ(error_of(artifact.install(root, c, ticket, tx)), texts::release_unavailable);
+  EXPECT_STREQ(error_of(updates::install(artifact, root, c, ticket, tx)), texts::release_unavailable);
   only_the_old_file();
   artifact_status = 200;
-  EXPECT_STREQ(error_of(artifact.install(root, c, std::string(64, '0'), tx)), texts::session_expired_sign_in);
+  EXPECT_STREQ(error_of(updates::install(artifact, root, c, std::string(64, '0'), tx)), texts::session_expired_sign_in);
   only_the_old_file();
   updates::Artifact wrong_size{artifact.sha256, artifact.size + 1};
-  EXPECT_STREQ(error_of(wrong_size.install(root, c, ticket, tx)), texts::verification_failed);
+  EXPECT_STREQ(error_of(updates::install(wrong_size, root, c, ticket, tx)), texts::verification_failed);
   only_the_old_file();
   updates::Artifact wrong_digest{crypto::sha256_hex(std::string_view("other")), artifact.size};
-  EXPECT_FALSE(fs::exists(wrong_digest.path(root)));
-  EXPECT_STREQ(error_of(wrong_digest.install(root, c, ticket, tx)), texts::verification_failed);
+  EXPECT_FALSE(fs::exists(updates::artifact_path(wrong_digest, root)));
+  EXPECT_STREQ(error_of(updates::install(wrong_digest, root, c, ticket, tx)), texts::verification_failed);
   only_the_old_file();
-  EXPECT_STREQ(error_of(artifact.install(root / "missing", c, ticket, tx)), texts::check_permissions);
+  EXPECT_STREQ(error_of(updates::install(artifact, root / "missing", c, ticket, tx)), texts::check_permissions);
 }
 
 TEST_F(Install, LeftOverTempIsNeitherUsedNorRemoved) {
   const auto left_over = updates::temp_path(root / artifact.sha256);
   std::ofstream(left_over) << "left over";
   auto [tx, rx] = channel::make<updates::Event>();
-  EXPECT_STREQ(error_of(artifact.install(root, client(), ticket, tx)), texts::check_permissions);
+  EXPECT_STREQ(error_of(updates::install(artifact, root, client(), ticket, tx)), texts::check_permissions);
   EXPECT_EQ(downloads, 1);  // the download's own outcome still comes first
   EXPECT_FALSE(fs::exists(root / artifact.sha256));
   EXPECT_EQ(read(left_over), "left over");
@@ -356,7 +356,7 @@ TEST_F(Install, WriteErrorDuringTheDownloadIsNotASuccess) {
   limit.rlim_cur = 100'000;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
   auto [tx, rx] = channel::make<updates::Event>();
-  auto got = artifact.install(root, client(), ticket, tx);
+  auto got = updates::install(artifact, root, client(), ticket, tx);
   ::setrlimit(RLIMIT_FSIZE, &before);
   ::sigaction(SIGXFSZ, &saved, nullptr);
   EXPECT_STREQ(error_of(got), texts::check_permissions);
@@ -367,7 +367,7 @@ TEST_F(Install, UpperCaseDigestNeverMatches) {
   updates::Artifact upper = artifact;
   for (char& ch : upper.sha256) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   auto [tx, rx] = channel::make<updates::Event>();
-  auto got = upper.download(client(), ticket, tx, "l");
+  auto got = updates::download(upper, client(), ticket, tx, "l");
   EXPECT_EQ(downloads, 1);  // served the right bytes under the upper-case name
   ASSERT_FALSE(got.has_value());
   EXPECT_STREQ(got.error(), texts::verification_failed);
@@ -387,7 +387,7 @@ TEST(RawAnswers, OneByteTooManyStopsTheReadAtOnce) {
     if (c.send(head(body.size() + 1) + body + "x")) client_hung_up = c.wait_for_close(std::chrono::seconds(30));
   });
   auto [tx, rx] = channel::make<updates::Event>();
-  auto got = artifact.download(client_for(server.origin()), ticket, tx, "l");
+  auto got = updates::download(artifact, client_for(server.origin()), ticket, tx, "l");
   ASSERT_FALSE(got.has_value());
   EXPECT_STREQ(got.error(), texts::verification_failed);
   // The client hung up instead of waiting for more.
@@ -413,7 +413,7 @@ TEST(RawAnswers, ShortOrCutBodies) {
   for (const auto& c : cases) {
     hostile::Server server([&](hostile::Peer& conn) { conn.send(c.answer); });
     auto [tx, rx] = channel::make<updates::Event>();
-    auto got = artifact.download(client_for(server.origin()), ticket, tx, "l");
+    auto got = updates::download(artifact, client_for(server.origin()), ticket, tx, "l");
     if (c.error) {
       ASSERT_FALSE(got.has_value()) << c.name;
       EXPECT_STREQ(got.error(), c.error) << c.name;
@@ -479,7 +479,7 @@ TEST(RawAnswers, DownloadsEndWhenTheyStallNotAfterATotalTime) {
       auto got = updates::get(*client, server.origin() + "/releases/macos-arm64.json", ticket, body.size());
       error = got ? nullptr : got.error();
     } else {
-      auto got = artifact.download(*client, ticket, tx, "l");
+      auto got = updates::download(artifact, *client, ticket, tx, "l");
       error = got ? nullptr : got.error();
       if (got) {
         EXPECT_EQ(got->size(), body.size()) << c.name;

@@ -193,25 +193,25 @@ TEST_F(Folder, PendingFileReplacesTheFileOnlyWhenCommitted) {
 TEST_F(Folder, IntactComparesSizeAndLowerCaseDigest) {
   const std::string content(200'000, 'q');
   updates::Artifact artifact{crypto::sha256_hex(content), content.size()};
-  auto file = artifact.path(dir);
+  auto file = updates::artifact_path(artifact, dir);
   EXPECT_EQ(file, dir / artifact.sha256);
-  EXPECT_FALSE(artifact.intact(file));  // missing
+  EXPECT_FALSE(updates::intact(artifact, file));  // missing
   std::ofstream(file, std::ios::binary) << content;
-  EXPECT_TRUE(artifact.intact(file));
+  EXPECT_TRUE(updates::intact(artifact, file));
   fs::create_symlink(file, dir / "link");
-  EXPECT_TRUE(artifact.intact(dir / "link"));
+  EXPECT_TRUE(updates::intact(artifact, dir / "link"));
 
   std::string changed = content;
   changed[123'456] = 'r';
   std::ofstream(dir / "changed", std::ios::binary) << changed;
-  EXPECT_FALSE(artifact.intact(dir / "changed"));
+  EXPECT_FALSE(updates::intact(artifact, dir / "changed"));
   std::ofstream(dir / "short", std::ios::binary) << content.substr(1);
-  EXPECT_FALSE(artifact.intact(dir / "short"));
+  EXPECT_FALSE(updates::intact(artifact, dir / "short"));
 
   updates::Artifact upper = artifact;
   for (char& c : upper.sha256) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   ASSERT_NE(upper.sha256, artifact.sha256);
-  EXPECT_FALSE(upper.intact(file));
+  EXPECT_FALSE(updates::intact(upper, file));
 }
 
 // Both folders under HOME; an unset or empty HOME gives neither (an empty one would put them
@@ -358,7 +358,7 @@ TEST(IntakeFaults, LargeBodiesAreHashedAndCopiedExactly) {
       EXPECT_TRUE(*done == content) << chunk;
       EXPECT_FALSE(intake.copy_error());
       ASSERT_TRUE(copy->commit(false).has_value());
-      EXPECT_TRUE(artifact.intact(dir / "copy")) << chunk;
+      EXPECT_TRUE(updates::intact(artifact, dir / "copy")) << chunk;
     }
   }
   fs::remove_all(dir);

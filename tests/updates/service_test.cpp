@@ -39,20 +39,20 @@ TEST(DevService, ManifestVerifiesAndItsFilesInstall) {
   ASSERT_TRUE(release->mac_game.has_value());
 
   auto [events, progress] = channel::make<updates::Event>();
-  auto bundle = release->mac_game->bundle.download(*client, ticket, events, texts::label_downloading_quillmere);
+  auto bundle = updates::download(release->mac_game->bundle, *client, ticket, events, texts::label_downloading_quillmere);
   ASSERT_TRUE(bundle.has_value()) << bundle.error();
   EXPECT_EQ(crypto::sha256_hex(*bundle), release->mac_game->bundle.sha256);
 
   TempDir root;
-  auto installed = release->launcher.install(root.path(), *client, ticket, events);
+  auto installed = updates::install(release->launcher, root.path(), *client, ticket, events);
   ASSERT_TRUE(installed.has_value()) << installed.error();
-  EXPECT_TRUE(release->launcher.intact(*installed));
+  EXPECT_TRUE(updates::intact(release->launcher, *installed));
   struct stat st {};
   ASSERT_EQ(::stat(installed->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0700u);
 
   updates::Artifact unknown{std::string(64, '0'), 10};
-  EXPECT_STREQ(error_of(unknown.download(*client, ticket, events, "l")), texts::release_unavailable);
+  EXPECT_STREQ(error_of(updates::download(unknown, *client, ticket, events, "l")), texts::release_unavailable);
 
   ASSERT_EQ(https(service.url("/api/auth/revoke"), {bearer(ticket)}, "").status, 204);
   EXPECT_STREQ(error_of(updates::fetch_manifest(*client, ticket)), texts::session_expired_sign_in);

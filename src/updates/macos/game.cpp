@@ -39,7 +39,7 @@ Result<Stage> staged(const fs::path& root, const MacGame& mac_game, const Downlo
 
 Download downloader(const net::ServiceClient& client, const std::string& ticket, const Events& events) {
   return [client, ticket, events](const Artifact& artifact, const char* label) {
-    return artifact.download(client, ticket, events, label);
+    return updates::download(artifact, client, ticket, events, label);
   };
 }
 
@@ -52,7 +52,7 @@ Result<void> verify_play(const fs::path& executable, const Artifact& expected, c
   auto bundle = bundle_of(executable);
   if (!bundle || bundle->filename() != bundle_name) return fail(texts::verification_failed);
   if (!same_path(executable, *bundle / executable_in_bundle)) return fail(texts::verification_failed);
-  if (!expected.intact(executable) || !managed(*bundle, settings)) return fail(texts::verification_failed);
+  if (!intact(expected, executable) || !managed(*bundle, settings)) return fail(texts::verification_failed);
   if (plist(*bundle, "CFBundleExecutable") != "quillmere" || plist(*bundle, "CFBundleDisplayName") != "Quillmere" ||
       plist(*bundle, "CFBundleIconFile") != "Quillmere.icns")
     return fail(texts::verification_failed);

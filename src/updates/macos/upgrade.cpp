@@ -149,7 +149,7 @@ class Installer {
   }
 
   Result<void> launch(const fs::path& executable) {
-    if (!release_.mac_executable->intact(executable)) return fail(texts::verification_failed);
+    if (!intact(*release_.mac_executable, executable)) return fail(texts::verification_failed);
     handoff_started_ = true;
     return host_.start(executable, {"--resume"}, ticket_);
   }
@@ -176,7 +176,7 @@ std::optional<fs::path> installed(const Release& release, const Settings& settin
   for (const fs::path& folder : {*user, host.system_applications}) {
     fs::path bundle = folder / launcher_bundle_name;
     fs::path executable = bundle / launcher_executable;
-    if (release.mac_executable->intact(executable) && valid(bundle, release.launcher_build, settings))
+    if (intact(*release.mac_executable, executable) && valid(bundle, release.launcher_build, settings))
       return executable;
   }
   return std::nullopt;
@@ -187,7 +187,7 @@ Result<void> upgrade(const Release& release, const net::ServiceClient& client, c
   if (!release.mac_executable) return fail(texts::verification_failed);
   if (auto executable = installed(release, settings, host)) return host.start(*executable, {"--resume"}, ticket);
   if (!release.mac_bundle) return fail(texts::verification_failed);
-  auto archive = release.mac_bundle->download(client, ticket.ticket, events, texts::label_downloading_launcher_app);
+  auto archive = download(*release.mac_bundle, client, ticket.ticket, events, texts::label_downloading_launcher_app);
   TRY(archive);
   events.send(Progress{texts::label_installing_launcher_app, 0.0f});
 
