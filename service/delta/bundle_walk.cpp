@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/os/folder.hpp"
+#include "platform/os/regular_file.hpp"
 
 namespace service::delta {
 namespace {
@@ -46,23 +47,9 @@ std::optional<std::vector<Walked>> walk_bundle(const fs::path& bundle) {
 }
 
 std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& file, std::uint64_t limit) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::vector<std::uint8_t>> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= limit) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    if (got == bytes.size()) out = std::move(bytes);
-  }
-  ::close(fd);
-  return out;
+  auto text = os::read_regular(file, static_cast<std::size_t>(limit), os::Links::refuse);
+  if (!text) return std::nullopt;
+  return std::vector<std::uint8_t>(text->begin(), text->end());
 }
 
 }  // namespace service::delta

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/crypto.hpp"
+#include "platform/os/regular_file.hpp"
 #include "platform/os/write_all.hpp"
 #include "texts.hpp"
 
@@ -21,21 +22,10 @@ bool FetchedStore::has(const std::string& sha256, std::uint64_t size) const {
 }
 
 std::optional<std::vector<std::uint8_t>> FetchedStore::read(const std::string& sha256, std::uint64_t size) const {
-  int fd = ::open(path(sha256).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes(size);
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  char extra;
-  bool whole = got == bytes.size() && ::read(fd, &extra, 1) == 0;
-  ::close(fd);
-  if (!whole || crypto::sha256_hex(bytes) != sha256) return std::nullopt;
-  return bytes;
+  // Through the reader that never waits: a FIFO at a digest's name must not hang the update.
+  auto text = os::read_regular(path(sha256), static_cast<std::size_t>(size), os::Links::refuse);
+  if (!text || text->size() != size || crypto::sha256_hex(*text) != sha256) return std::nullopt;
+  return std::vector<std::uint8_t>(text->begin(), text->end());
 }
 
 Result<void> FetchedStore::put(const std::string& sha256, std::span<const std::uint8_t> bytes) const {
