@@ -1,39 +1,72 @@
 #include "platform/json.hpp"
 
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace json {
 
 namespace {
 
-// nlohmann keeps the last of two equal keys; a record with two answers to one question is
-// ambiguous, so the parse tracks the keys of every open object and refuses a repeat.
-class DuplicateKeyGuard {
+// Builds the document from the parser's events, as the library's own builder does, but refuses
+// a key an object already has: nlohmann keeps the last of two equal keys, and a record with two
+// answers to one question is ambiguous. (Its callback form could tell too, at more than twice
+// the cost on large documents such as a bundle's seal listing.)
+class Builder {
  public:
-  bool operator()(int /*depth*/, Value::parse_event_t event, Value& parsed) {
-    switch (event) {
-      case Value::parse_event_t::object_start:
-        open_.emplace_back();
-        break;
-      case Value::parse_event_t::object_end:
-        if (!open_.empty()) open_.pop_back();
-        break;
-      case Value::parse_event_t::key:
-        if (!open_.empty() && !open_.back().insert(parsed.get_ref<const std::string&>()).second)
-          duplicate_ = true;
-        break;
-      default:
-        break;
-    }
+  using string_t = Value::string_t;
+
+  explicit Builder(Value& root) : root_(root) {}
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(Value::number_integer_t v) { return put(v); }
+  bool number_unsigned(Value::number_unsigned_t v) { return put(v); }
+  bool number_float(Value::number_float_t v, const string_t&) { return put(v); }
+  bool string(string_t& v) { return put(std::move(v)); }
+  bool binary(Value::binary_t&) { return false; }  // not in JSON text
+  bool start_object(std::size_t) { return open(Value::object()); }
+  bool start_array(std::size_t) { return open(Value::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(string_t& name) {
+    if (open_.empty() || open_.back()->contains(name)) return false;
+    key_ = std::move(name);
     return true;
   }
-  bool duplicate() const { return duplicate_; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
  private:
-  std::vector<std::unordered_set<std::string>> open_;
-  bool duplicate_ = false;
+  // The value in its place: the root, the next element of the open array, or the member of the
+  // open object named by the last key. Pointers to open containers stay good: only the innermost
+  // one grows.
+  Value* place(Value&& value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Value& into = *open_.back();
+    if (into.is_array()) {
+      into.push_back(std::move(value));
+      return &into.back();
+    }
+    return &(into[std::move(key_)] = std::move(value));
+  }
+  bool put(Value&& value) {
+    place(std::move(value));
+    return true;
+  }
+  bool open(Value&& container) {
+    open_.push_back(place(std::move(container)));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Value& root_;
+  std::vector<Value*> open_;
+  string_t key_;
 };
 
 bool starts_with_bom(std::string_view text) { return text.starts_with("\xEF\xBB\xBF"); }
@@ -47,15 +80,13 @@ bool has_nul(std::string_view text) { return text.find('\0') != std::string_view
 JsonResult<Value> parse(std::string_view text) {
   // The library skips a leading byte-order mark; it is not white space, so it is refused here.
   if (starts_with_bom(text) || has_nul(text)) return fail(Error::Invalid);
-  DuplicateKeyGuard guard;
-  Value::parser_callback_t callback = [&guard](int depth, Value::parse_event_t event, Value& parsed) {
-    return guard(depth, event, parsed);
-  };
   // Strict mode: one value, then only white space; the lexer already refuses ill-formed UTF-8
   // and unpaired surrogate escapes.
-  Value value = Value::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false,
-                             /*ignore_comments=*/false);
-  if (value.is_discarded() || guard.duplicate()) return fail(Error::Invalid);
+  Value value;
+  Builder builder(value);
+  if (!Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
+                        /*strict=*/true, /*ignore_comments=*/false))
+    return fail(Error::Invalid);
   return value;
 }
 

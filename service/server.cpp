@@ -46,6 +46,12 @@ void configure(httplib::Server& server, ServiceState& state) {
   server.set_payload_max_length(request_limit);
   server.set_read_timeout(5, 0);
   server.set_write_timeout(30, 0);
+  // A delta update asks for many byte ranges one after another; the library's default of five
+  // requests per connection would cost a TLS handshake every few of them.
+  server.set_keep_alive_max_count(1000);
+  // Answers go out in several writes (head, then body); without this, a short request right
+  // after an answer waits for a delayed acknowledgement (40 ms on Linux).
+  server.set_tcp_nodelay(true);
   using Answer = httplib::Server::HandlerResponse;
   server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
     if (res.status != 404 || !res.body.empty()) return Answer::Unhandled;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/json.hpp"
 #include "platform/os/flush.hpp"
 #include "platform/os/folder.hpp"
+#include "platform/os/parallel.hpp"
 #include "platform/os/regular_file.hpp"
 
 namespace bundle::seal {
@@ -74,44 +76,56 @@ bool resolves_inside(const fs::path& root, const std::string& link_path, const s
   return std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end()).first == base.end();
 }
 
-std::optional<std::string> file_digest(const fs::path& path) {
+// The regular file's mode and SHA-256 (never through a link).
+bool describe_file(const fs::path& path, std::vector<std::uint8_t>& buffer, Entry& entry) {
   auto fd = os::open_regular(path, os::Links::refuse);
-  if (!fd) return std::nullopt;
+  struct stat st {};
+  if (!fd || ::fstat(fd->get(), &st) != 0) return false;
   crypto::Sha256 sha;
-  std::vector<std::uint8_t> buffer(1 << 16);
   for (;;) {
     auto n = os::read_some(*fd, buffer);
-    if (!n) return std::nullopt;
-    if (*n == 0) return sha.hex();
+    if (!n) return false;
+    if (*n == 0) break;
     sha.update({buffer.data(), *n});
   }
+  entry = Entry{false, static_cast<unsigned>(st.st_mode & 07777), sha.hex()};
+  return true;
 }
 
-// Lists every file and link below root/rel (rel empty or ending in "/"), skipping the seal folder.
-Scan scan(const fs::path& root, const std::string& rel, Listing& out) {
-  auto names = os::sorted_names(rel.empty() ? root : root / rel);
-  if (!names) return Scan::Unreadable;
+// Regular files met by the walk, given their modes and digests once it is over.
+using Unhashed = std::vector<std::pair<const std::string*, Entry*>>;
+
+// Lists every file and link below root/rel (rel empty or ending in "/"), skipping the seal folder;
+// regular files are listed without mode and digest, which hash_files fills in.
+Scan walk(const fs::path& root, const std::string& rel, Listing& out, Unhashed& files) {
+  auto entries = os::sorted_entries(rel.empty() ? root : root / rel);
+  if (!entries) return Scan::Unreadable;
 
   std::size_t before = out.size();
-  for (const std::string& name : *names) {
-    std::string path = rel + name;
+  for (const os::FolderEntry& item : *entries) {
+    std::string path = rel + item.name;
     if (path == seal_folder) continue;
+    using enum os::FolderEntry::Kind;
+    if (item.kind == regular) {
+      // A file that is something else by the time it is opened is refused there.
+      auto at = out.emplace(path, Entry{}).first;
+      files.emplace_back(&at->first, &at->second);
+      continue;
+    }
     struct stat st {};
-    if (::lstat((root / path).c_str(), &st) != 0) return Scan::Unreadable;
-    unsigned mode = st.st_mode & 07777;
-    if (S_ISDIR(st.st_mode)) {
-      Scan inner = scan(root, path + "/", out);
+    if (item.kind != folder && ::lstat((root / path).c_str(), &st) != 0) return Scan::Unreadable;
+    if (item.kind == folder || S_ISDIR(st.st_mode)) {
+      Scan inner = walk(root, path + "/", out, files);
       if (inner != Scan::Ok) return inner;
     } else if (S_ISREG(st.st_mode)) {
-      auto digest = file_digest(root / path);
-      if (!digest) return Scan::Unreadable;
-      out[path] = Entry{false, mode, *digest};
+      auto at = out.emplace(path, Entry{}).first;
+      files.emplace_back(&at->first, &at->second);
     } else if (S_ISLNK(st.st_mode)) {
       std::error_code lec;
       std::string target = fs::read_symlink(root / path, lec).string();
       if (lec) return Scan::Unreadable;
       if (!stays_inside(path, target) || !resolves_inside(root, path, target)) return Scan::Unsealable;
-      out[path] = Entry{true, mode, target};
+      out[path] = Entry{true, static_cast<unsigned>(st.st_mode & 07777), target};
     } else {
       return Scan::Unsealable;
     }
@@ -120,6 +134,26 @@ Scan scan(const fs::path& root, const std::string& rel, Listing& out) {
   // cannot be described.
   if (!rel.empty() && out.size() == before) return Scan::Unsealable;
   return Scan::Ok;
+}
+
+// Thousands of small files: opened, described and hashed on several threads, as the cost is
+// mostly system calls.
+Scan hash_files(const fs::path& root, const Unhashed& files) {
+  const std::size_t workers = os::file_workers();
+  std::vector<std::vector<std::uint8_t>> buffers(workers, std::vector<std::uint8_t>(1 << 18));
+  std::atomic<bool> unreadable{false};
+  os::for_each_index(files.size(), workers, [&](std::size_t worker, std::size_t i) {
+    if (unreadable.load(std::memory_order_relaxed)) return;
+    if (!describe_file(root / *files[i].first, buffers[worker], *files[i].second)) unreadable = true;
+  });
+  return unreadable ? Scan::Unreadable : Scan::Ok;
+}
+
+// Every file and link of the bundle but the seal folder, with its digest or target.
+Scan scan(const fs::path& root, Listing& out) {
+  Unhashed files;
+  if (Scan walked = walk(root, "", out, files); walked != Scan::Ok) return walked;
+  return hash_files(root, files);
 }
 
 std::string listing_text(const Listing& listing) {
@@ -244,7 +278,7 @@ const char* describe(Error error) {
 Result<void, Error> write(const fs::path& bundle_dir, const std::array<std::uint8_t, 32>& private_key) {
   if (!os::real_folder(bundle_dir) || !os::real_folder(bundle_dir / "Contents")) return fail(unreadable);
   Listing listing;
-  switch (scan(bundle_dir, "", listing)) {
+  switch (scan(bundle_dir, listing)) {
     case Scan::Ok: break;
     case Scan::Unsealable: return fail(unsealable);
     case Scan::Unreadable: return fail(unreadable);
@@ -273,10 +307,12 @@ bool verify(const fs::path& bundle_dir, const std::array<std::uint8_t, 32>& publ
   auto signature = read_small_file(folder / signature_name, 64);
   if (!text || !signature) return false;
   if (!crypto::ed25519_verify(public_key, crypto::bytes_of(*text), crypto::bytes_of(*signature))) return false;
-  auto listed = parse_listing(*text);
-  if (!listed) return false;
+  // The listing is read while the bundle is walked and hashed; each takes about as long.
+  std::optional<Listing> listed;
   Listing present;
-  if (scan(bundle_dir, "", present) != Scan::Ok) return false;
+  Scan scanned = Scan::Unreadable;
+  os::side_by_side([&] { listed = parse_listing(*text); }, [&] { scanned = scan(bundle_dir, present); });
+  if (!listed || scanned != Scan::Ok) return false;
   return present == *listed;
 }
 

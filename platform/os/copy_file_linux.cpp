@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -18,6 +19,10 @@ bool copy_whole_file(int in, int out, std::uint64_t size) {
     left -= static_cast<std::uint64_t>(n);
   }
   return true;
+}
+
+bool share_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0;
 }
 
 }  // namespace os

@@ -1,8 +1,10 @@
 #include "platform/os/folder.hpp"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace os {
 
@@ -14,6 +16,28 @@ std::optional<std::vector<std::string>> sorted_names(const std::filesystem::path
   if (ec) return std::nullopt;
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::optional<std::vector<FolderEntry>> sorted_entries(const std::filesystem::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* item = ::readdir(dir);
+    if (!item) break;
+    const std::string_view name = item->d_name;
+    if (name == "." || name == "..") continue;
+    using enum FolderEntry::Kind;
+    const FolderEntry::Kind kind = item->d_type == DT_DIR ? folder : item->d_type == DT_REG ? regular
+                                   : item->d_type == DT_LNK ? link : unknown;
+    entries.push_back({std::string(name), kind});
+  }
+  const bool whole = errno == 0;
+  ::closedir(dir);
+  if (!whole) return std::nullopt;
+  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
 }
 
 bool real_folder(const std::filesystem::path& path) {

@@ -1,5 +1,6 @@
 #include "updates/leftovers.hpp"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +8,10 @@
 #include <chrono>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/crypto.hpp"
+#include "platform/os/parallel.hpp"
 
 namespace updates {
 namespace {
@@ -77,18 +80,39 @@ void remove_stale_temporaries(const fs::path& folder) {
 }
 
 void remove_tree(const fs::path& path) {
-  std::error_code ec;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
-    // Each folder is opened up as it is met, before the walk goes into it.
-    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      if (::lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        ::chmod(it->path().c_str(), (st.st_mode & 07777) | S_IRWXU);
-    }
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (!S_ISDIR(st.st_mode)) {
+    ::unlink(path.c_str());
+    return;
   }
-  fs::remove_all(path, ec);
+  // Folders are opened up as they are met, before the walk goes into them; what they hold is
+  // removed on several threads (a bundle is thousands of small files), the folders last,
+  // deepest first.
+  std::vector<std::string> folders{path.string()};
+  std::vector<std::string> others;
+  ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
+  for (std::size_t next = 0; next < folders.size(); ++next) {
+    DIR* dir = ::opendir(folders[next].c_str());
+    if (!dir) continue;
+    while (const dirent* item = ::readdir(dir)) {
+      const std::string_view name = item->d_name;
+      if (name == "." || name == "..") continue;
+      std::string child = folders[next] + "/" + item->d_name;
+      bool folder = item->d_type == DT_DIR;
+      if (item->d_type == DT_UNKNOWN && ::lstat(child.c_str(), &st) == 0) folder = S_ISDIR(st.st_mode);
+      if (folder && ::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::chmod(child.c_str(), (st.st_mode & 07777) | S_IRWXU);
+        folders.push_back(std::move(child));
+      } else {
+        others.push_back(std::move(child));
+      }
+    }
+    ::closedir(dir);
+  }
+  os::for_each_index(others.size(), os::file_workers(),
+                     [&](std::size_t, std::size_t i) { ::unlink(others[i].c_str()); });
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::rmdir(it->c_str());
 }
 
 }  // namespace updates

@@ -52,6 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"trailing_comma", R"({"a":1,})", false}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+TEST(JsonParse, BuildsTheDocumentTheLibraryWould) {
+  for (const char* text : {R"({"files":[{"path":"a/b","mode":493,"sha256":"00"},{"path":"c","kind":"link"}],"n":-3})",
+                           R"([[0,1,2,[3,[4,{"deep":[{},[]]}]]],1.5,-2,18446744073709551615,true,false,null,"é"])",
+                           R"({"":{"":""},"z":{},"y":[]})", R"("only a string")"}) {
+    auto ours = json::parse(text);
+    ASSERT_TRUE(ours) << text;
+    EXPECT_EQ(*ours, json::Value::parse(text)) << text;
+  }
+}
+
 struct U64Case {
   const char* text;
   bool ok;

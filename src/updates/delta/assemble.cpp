@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
+#include <unordered_set>
 
 #include "platform/crypto.hpp"
 #include "platform/os/copy_file.hpp"
 #include "platform/os/fd.hpp"
+#include "platform/os/parallel.hpp"
 #include "platform/os/write_all.hpp"
 #include "quillmere/delta/chunker.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
@@ -26,13 +29,20 @@ using os::Fd;
 
 using os::write_all;
 
-// Every folder on the way to `path` (relative to app), made here, never followed through a link.
-bool make_parents(const fs::path& app, const std::string& path) {
-  for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    fs::path folder = app / path.substr(0, slash);
-    if (::mkdir(folder.c_str(), 0755) == 0) continue;
-    struct stat st {};
-    if (errno != EEXIST || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+// Every folder the entries' paths pass through, made once each in the index's order (a parent
+// before its children), never followed through a link.
+bool make_folders(const fs::path& app, const BundleIndex& index) {
+  std::unordered_set<std::string> made;
+  for (const Entry& entry : index.entries) {
+    for (std::size_t slash = entry.path.find('/'); slash != std::string::npos; slash = entry.path.find('/', slash + 1)) {
+      std::string folder = entry.path.substr(0, slash);
+      if (made.contains(folder)) continue;
+      const fs::path at = app / folder;
+      struct stat st {};
+      if (::mkdir(at.c_str(), 0755) != 0 && (errno != EEXIST || ::lstat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        return false;
+      made.insert(std::move(folder));
+    }
   }
   return true;
 }
@@ -122,35 +132,54 @@ const char* from_chunks(const Entry& entry, const FilePlan& plan, Blocks& blocks
   return nullptr;
 }
 
+// One regular file of the new bundle, written, checked and given its mode; nothing or the text.
+const char* make_file(const Entry& entry, const FilePlan& file, const FetchedStore& store, Blocks& blocks,
+                      const fs::path& app) {
+  const fs::path target = app / entry.path;
+  // An unchanged file with the same permissions is shared with the installed bundle rather than
+  // copied: the stage and then the installed bundle are only ever replaced whole.
+  struct stat st {};
+  if (file.way == Way::Clone && ::lstat(file.source.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      (st.st_mode & 07777) == (entry.mode & 0777) && static_cast<std::uint64_t>(st.st_size) == entry.size &&
+      os::share_file(file.source, target))
+    return nullptr;
+  Fd out(::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!out) return texts::check_permissions;
+  const char* failed = file.way == Way::Clone   ? clone(file.source, out.get())
+                       : file.way == Way::Patch ? patch(entry, file, store, out.get())
+                                                : from_chunks(entry, file, blocks, out.get());
+  if (failed) return failed;
+  // What came from outside is what the index says before it is used. A clone's source was
+  // hashed just before, and the seal check hashes every file again before the swap.
+  if (file.way != Way::Clone) {
+    auto made = MappedFile::open(target);
+    if (!made || made->bytes().size() != entry.size || crypto::sha256_hex(made->bytes()) != entry.sha256)
+      return texts::verification_failed;
+  }
+  if (::fchmod(out.get(), entry.mode & 0777) != 0) return texts::check_permissions;
+  return nullptr;
+}
+
 }  // namespace
 
 Result<void> assemble(const BundleIndex& index, const Plan& plan, const FetchedStore& store, const fs::path& app) {
-  if (::mkdir(app.c_str(), 0755) != 0) return fail(texts::check_permissions);
-  Blocks blocks(index, store);
-  for (std::size_t i = 0; i < index.entries.size(); ++i) {
-    const Entry& entry = index.entries[i];
-    const FilePlan& file = plan.files[i];
-    if (file.way == Way::Link) continue;
-    if (!make_parents(app, entry.path)) return fail(texts::check_permissions);
-    const fs::path target = app / entry.path;
-    Fd out(::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!out) return fail(texts::check_permissions);
-    const char* failed = file.way == Way::Clone   ? clone(file.source, out.get())
-                         : file.way == Way::Patch ? patch(entry, file, store, out.get())
-                                                  : from_chunks(entry, file, blocks, out.get());
-    if (failed) return fail(failed);
-    // What came from outside is what the index says before it is used. A clone's source was
-    // hashed just before, and the seal check hashes every file again before the swap.
-    if (file.way != Way::Clone) {
-      auto made = MappedFile::open(target);
-      if (!made || made->bytes().size() != entry.size || crypto::sha256_hex(made->bytes()) != entry.sha256)
-        return fail(texts::verification_failed);
+  if (::mkdir(app.c_str(), 0755) != 0 || !make_folders(app, index)) return fail(texts::check_permissions);
+  // Thousands of files, most of them copies: written on several threads. The outcome is the
+  // one the first failing entry (in the index's order) gives, as if they were made one by one.
+  const std::size_t workers = os::file_workers();
+  std::vector<Blocks> blocks(workers, Blocks(index, store));
+  std::vector<const char*> failed(index.entries.size(), nullptr);
+  std::atomic<std::size_t> first_failed{index.entries.size()};
+  os::for_each_index(index.entries.size(), workers, [&](std::size_t worker, std::size_t i) {
+    if (plan.files[i].way == Way::Link || i > first_failed.load(std::memory_order_relaxed)) return;
+    failed[i] = make_file(index.entries[i], plan.files[i], store, blocks[worker], app);
+    if (!failed[i]) return;
+    for (std::size_t seen = first_failed.load(); i < seen && !first_failed.compare_exchange_weak(seen, i);) {
     }
-    if (::fchmod(out.get(), entry.mode & 0777) != 0) return fail(texts::check_permissions);
-  }
+  });
+  if (const std::size_t at = first_failed.load(); at < failed.size()) return fail(failed[at]);
   for (const Entry& entry : index.entries) {
     if (!entry.link) continue;
-    if (!make_parents(app, entry.path)) return fail(texts::check_permissions);
     if (::symlink(entry.target.c_str(), (app / entry.path).c_str()) != 0) return fail(texts::check_permissions);
   }
   return {};

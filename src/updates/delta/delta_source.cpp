@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/crypto.hpp"
+#include "platform/os/parallel.hpp"
 #include "quillmere/delta/index_head.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
 #include "texts.hpp"
@@ -47,6 +48,19 @@ std::optional<std::string> kept_text(const fs::path& root) {
 
 Result<const quillmere::delta::BundleIndex*> DeltaSource::index(const fs::path& root, const Artifact& artifact) {
   if (index_) return &*index_;
+  if (index_error_) return fail(index_error_);
+  auto read = read_index_through_head(root, artifact);
+  if (!read) index_error_ = read.error();
+  return read;
+}
+
+void DeltaSource::read_ahead(const fs::path& root, const Artifact& artifact) {
+  // An error reading the index is kept and met again where the index is used.
+  os::side_by_side([&] { installed_.emplace(root / "Quillmere.app"); }, [&] { (void)index(root, artifact); });
+}
+
+Result<const quillmere::delta::BundleIndex*> DeltaSource::read_index_through_head(const fs::path& root,
+                                                                                   const Artifact& artifact) {
   if (artifact.size > quillmere::delta::head_limit) return fail(texts::verification_failed);
   Fetcher fetcher(client_, ticket_, events_, artifact.size);
   auto head_bytes = fetcher.bytes(artifact);
@@ -120,7 +134,9 @@ Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& ar
 
   FetchedStore store(root);
   if (auto opened = store.open(); !opened) return fail(opened.error());
-  InstalledBundle installed(root / "Quillmere.app", sealed);
+  if (!installed_) installed_.emplace(root / "Quillmere.app");
+  InstalledBundle& installed = *installed_;
+  installed.check(sealed);
   Plan plan = make_plan(index, installed);
 
   std::set<std::string> keep = keep_;

@@ -11,6 +11,7 @@
 #include "platform/net/http.hpp"
 #include "platform/result.hpp"
 #include "quillmere/delta/bundle_index.hpp"
+#include "updates/delta/installed_bundle.hpp"
 #include "updates/artifact.hpp"
 #include "updates/macos/stage.hpp"
 
@@ -30,6 +31,11 @@ class DeltaSource {
   // zip); a wrong index is "Release verification failed.".
   Result<bool> current(const std::filesystem::path& root, const Artifact& index, const std::string& game_sha256);
 
+  // What current() and build() start from, read ahead (it does not depend on the installed
+  // bundle's check, so it runs side by side with it): the index, and the installed bundle's
+  // listing.
+  void read_ahead(const std::filesystem::path& root, const Artifact& index);
+
   // The stage with Quillmere.app built by the index, fetching only what the installed bundle
   // cannot give (`sealed`: its seal was verified just now). What was fetched stays in the
   // install root until forget().
@@ -41,14 +47,20 @@ class DeltaSource {
   void finish(const std::filesystem::path& root);
 
  private:
+  // The index, read once (and so is a failure to read it).
+  Result<const quillmere::delta::BundleIndex*> index(const std::filesystem::path& root, const Artifact& artifact);
+
   // The index through its head: the kept index when it is the same, else a patch to it, else
   // the whole index (kept in the fetched store, so a cut-off update does not fetch it again).
-  Result<const quillmere::delta::BundleIndex*> index(const std::filesystem::path& root, const Artifact& artifact);
+  Result<const quillmere::delta::BundleIndex*> read_index_through_head(const std::filesystem::path& root,
+                                                                       const Artifact& artifact);
 
   const net::ServiceClient& client_;
   std::string ticket_;
   const Events& events_;
   std::optional<quillmere::delta::BundleIndex> index_;
+  const char* index_error_ = nullptr;  // why the index could not be had, once it could not
+  std::optional<InstalledBundle> installed_;
   std::string text_;  // the JSON text of index_
   std::set<std::string> keep_;  // what of the index's own pieces the fetched store keeps
 };

@@ -9,6 +9,8 @@
 
 #include "platform/crypto.hpp"
 #include "platform/json.hpp"
+#include "platform/os/parallel.hpp"
+#include "platform/os/regular_file.hpp"
 #include "quillmere/delta/bundle_index.hpp"
 
 namespace updates::delta {
@@ -60,12 +62,21 @@ MappedFile::~MappedFile() {
 }
 
 std::optional<std::string> file_sha256(const fs::path& file) {
-  auto mapped = MappedFile::open(file);
-  if (!mapped) return std::nullopt;
-  return crypto::sha256_hex(mapped->bytes());
+  // Read rather than mapped: it runs on several threads at once, and maps would wait on each
+  // other's page tables.
+  auto fd = os::open_regular(file, os::Links::refuse);
+  if (!fd) return std::nullopt;
+  thread_local std::vector<std::uint8_t> buffer(1 << 18);
+  crypto::Sha256 sha;
+  for (;;) {
+    auto n = os::read_some(*fd, buffer);
+    if (!n) return std::nullopt;
+    if (*n == 0) return sha.hex();
+    sha.update({buffer.data(), *n});
+  }
 }
 
-InstalledBundle::InstalledBundle(fs::path app, bool sealed) : app_(std::move(app)) {
+InstalledBundle::InstalledBundle(fs::path app) : app_(std::move(app)) {
   auto text = small_file(app_ / "Contents/_CodeSignature/Seal.json");
   if (!text) return;
   auto doc = json::parse(*text);
@@ -77,25 +88,30 @@ InstalledBundle::InstalledBundle(fs::path app, bool sealed) : app_(std::move(app
     auto kind = json::string_field(item, "kind");
     auto sha = json::string_field(item, "sha256");
     if (path && kind && *kind == "file" && sha && quillmere::delta::inside_path(*path)) {
-      by_digest_.emplace(*sha, *path);
-      if (sealed) checked_[*path] = true;
+      by_digest_.emplace(*sha, Listed{*path, false});
     }
   }
   // The seal's own files are not listed in it, but are files of the bundle like the others.
   for (const char* own : {"Contents/_CodeSignature/Seal.json", "Contents/_CodeSignature/Seal.sig"})
     if (auto sha = file_sha256(app_ / own)) {
-      by_digest_.emplace(*sha, own);
-      checked_[own] = true;
+      by_digest_.emplace(*sha, Listed{own, true});
     }
 }
 
-std::optional<fs::path> InstalledBundle::with_digest(const std::string& sha256) {
+void InstalledBundle::check(bool sealed) {
+  std::vector<std::pair<const std::string*, Listed*>> unchecked;  // digest, file
+  for (auto& [sha, file] : by_digest_)
+    if (!file.holds) unchecked.emplace_back(&sha, &file);
+  os::for_each_index(unchecked.size(), sealed ? 1 : os::file_workers(), [&](std::size_t, std::size_t i) {
+    auto& [sha, file] = unchecked[i];
+    file->holds = sealed || file_sha256(app_ / file->path) == *sha;
+  });
+}
+
+std::optional<fs::path> InstalledBundle::with_digest(const std::string& sha256) const {
   auto [first, last] = by_digest_.equal_range(sha256);
-  for (auto it = first; it != last; ++it) {
-    auto [known, inserted] = checked_.try_emplace(it->second, false);
-    if (inserted) known->second = file_sha256(app_ / it->second) == sha256;
-    if (known->second) return app_ / it->second;
-  }
+  for (auto it = first; it != last; ++it)
+    if (it->second.holds) return app_ / it->second.path;
   return std::nullopt;
 }
 

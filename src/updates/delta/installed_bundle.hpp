@@ -1,7 +1,7 @@
 #pragma once
 // The installed game bundle as a source of bytes for the next one: which of its files hold
-// which digest (the seal's listing says so; each file is hashed before it is used), and its
-// files' content-defined chunks.
+// which digest (the seal's listing says so, trusted once the seal holds, else each file is
+// hashed), and its files' content-defined chunks.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -33,21 +33,28 @@ std::optional<std::string> file_sha256(const std::filesystem::path& file);
 
 class InstalledBundle {
  public:
-  // Nothing there, or a listing that does not read, gives an empty source. `sealed`: the
-  // bundle's seal has just been verified, so its listed digests are its files' (they are not
-  // hashed again).
-  InstalledBundle(std::filesystem::path app, bool sealed);
+  // Reads the listing of the bundle's seal. Nothing there, or a listing that does not read,
+  // gives an empty source.
+  explicit InstalledBundle(std::filesystem::path app);
 
-  // An installed file whose content has this digest (hashed to make sure).
-  std::optional<std::filesystem::path> with_digest(const std::string& sha256);
+  // Before the bundle is used as a source: `sealed` when its seal has just been verified, so the
+  // listed digests are its files'; otherwise every listed file is hashed now (side by side), and
+  // only those that match are used.
+  void check(bool sealed);
+
+  // An installed file whose content has this digest.
+  std::optional<std::filesystem::path> with_digest(const std::string& sha256) const;
 
   // The installed regular file at this path of the bundle, if any.
   std::optional<std::filesystem::path> at(const std::string& path) const;
 
  private:
   std::filesystem::path app_;
-  std::multimap<std::string, std::string> by_digest_;  // listed digest -> path
-  std::unordered_map<std::string, bool> checked_;      // path -> hashed to its listed digest
+  struct Listed {
+    std::string path;
+    bool holds = false;  // the file has the digest it is listed with
+  };
+  std::multimap<std::string, Listed> by_digest_;  // listed digest -> file
 };
 
 }  // namespace updates::delta

@@ -27,7 +27,7 @@ std::unordered_map<std::string, std::uint64_t> chunks_of(const std::filesystem::
 
 }  // namespace
 
-Plan make_plan(const quillmere::delta::BundleIndex& index, InstalledBundle& installed) {
+Plan make_plan(const quillmere::delta::BundleIndex& index, const InstalledBundle& installed) {
   Plan plan;
   std::set<std::uint32_t> blocks;
   std::set<std::string> patches;

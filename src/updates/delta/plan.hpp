@@ -28,6 +28,6 @@ struct Plan {
   std::uint64_t reused_bytes = 0;
 };
 
-Plan make_plan(const quillmere::delta::BundleIndex& index, InstalledBundle& installed);
+Plan make_plan(const quillmere::delta::BundleIndex& index, const InstalledBundle& installed);
 
 }  // namespace updates::delta

@@ -1,6 +1,7 @@
 #include "updates/macos/game.hpp"
 
 #include "platform/os/folder.hpp"
+#include "platform/os/parallel.hpp"
 #include "texts.hpp"
 #include "updates/macos/paths.hpp"
 #include "updates/macos/stage.hpp"
@@ -48,17 +49,45 @@ bool managed(const fs::path& bundle, const Settings& settings) {
          plist(bundle, "CFBundleIdentifier") == settings.game_bundle_id;
 }
 
-Result<void> verify_play(const fs::path& executable, const Artifact& expected, const Settings& settings) {
-  auto bundle = bundle_of(executable);
-  if (!bundle || bundle->filename() != bundle_name) return fail(texts::verification_failed);
-  if (!same_path(executable, *bundle / executable_in_bundle)) return fail(texts::verification_failed);
-  if (!intact(expected, executable) || !managed(*bundle, settings)) return fail(texts::verification_failed);
-  if (plist(*bundle, "CFBundleExecutable") != "quillmere" || plist(*bundle, "CFBundleDisplayName") != "Quillmere" ||
-      plist(*bundle, "CFBundleIconFile") != "Quillmere.icns")
-    return fail(texts::verification_failed);
+namespace {
+
+// The bundle's identity, its icon and its seal.
+bool sealed_as_the_game(const fs::path& bundle, const Settings& settings) {
+  if (!managed(bundle, settings)) return false;
+  if (plist(bundle, "CFBundleExecutable") != "quillmere" || plist(bundle, "CFBundleDisplayName") != "Quillmere" ||
+      plist(bundle, "CFBundleIconFile") != "Quillmere.icns")
+    return false;
   std::error_code ec;
-  if (!fs::is_regular_file(*bundle / "Contents/Resources/Quillmere.icns", ec)) return fail(texts::verification_failed);
-  if (!signed_bundle(*bundle, settings)) return fail(texts::verification_failed);
+  return fs::is_regular_file(bundle / "Contents/Resources/Quillmere.icns", ec) && signed_bundle(bundle, settings);
+}
+
+}  // namespace
+
+namespace {
+
+// What holds of a bundle: its executable is the release's, and the bundle is sealed as the game.
+struct Checked {
+  bool executable = false;
+  bool bundle = false;
+};
+
+Checked check(const fs::path& executable, const Artifact& expected, const Settings& settings) {
+  auto bundle = bundle_of(executable);
+  if (!bundle || bundle->filename() != bundle_name) return {};
+  if (!same_path(executable, *bundle / executable_in_bundle)) return {};
+  // The executable is hashed while the rest of the bundle is checked: the seal check reads it as
+  // well, and both take the longest over the largest file.
+  Checked checked;
+  os::side_by_side([&] { checked.executable = intact(expected, executable); },
+                   [&] { checked.bundle = sealed_as_the_game(*bundle, settings); });
+  return checked;
+}
+
+}  // namespace
+
+Result<void> verify_play(const fs::path& executable, const Artifact& expected, const Settings& settings) {
+  const Checked checked = check(executable, expected, settings);
+  if (!checked.executable || !checked.bundle) return fail(texts::verification_failed);
   return {};
 }
 
@@ -66,8 +95,17 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
                          const Download& download, const Settings& settings, delta::DeltaSource* delta) {
   const fs::path app = root / bundle_name;
   const fs::path exe = app / executable_in_bundle;
-  const bool sealed = verify_play(exe, mac_game.executable, settings).has_value();
-  if (sealed) {
+  Checked installed;
+  // The index and the installed bundle's listing are read while the installed bundle is checked
+  // (the service is asked from this thread, whose connection is already open).
+  os::side_by_side([&] { installed = check(exe, mac_game.executable, settings); },
+                   [&] {
+                     if (delta && mac_game.index) delta->read_ahead(root, *mac_game.index);
+                   });
+  // A bundle whose seal holds is a trusted source for the next one even when its executable is
+  // not this release's: every file has the digest its listing gives.
+  const bool sealed = installed.bundle;
+  if (installed.executable && installed.bundle) {
     bool current = true;
     if (delta && mac_game.index) {
       auto by_index = delta->current(root, *mac_game.index, game_sha256);
