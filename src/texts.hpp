@@ -49,6 +49,13 @@ inline constexpr char label_downloading_quillmere[] = "Downloading Quillmere";
 inline constexpr char label_downloading_launcher_app[] = "Downloading launcher app";
 inline constexpr char label_installing_launcher_app[] = "Installing launcher app";
 inline constexpr char label_downloading_game[] = "Downloading game";
+// A download's pace under its progress bar: "6.8 MB/s, 14 s left".
+inline constexpr char pace[] = "{}, {} left";
+inline constexpr char speed_kb[] = "{} KB/s";
+inline constexpr char speed_mb[] = "{} MB/s";
+inline constexpr char time_seconds[] = "{} s";
+inline constexpr char time_minutes[] = "{} min";
+inline constexpr char time_hours[] = "{} h {} min";
 
 // Screen texts (buttons, headings, world status) follow below.
 

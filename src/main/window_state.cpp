@@ -7,6 +7,7 @@
 #include "front/places.hpp"
 #include "hub/controls.hpp"
 #include "main/modes.hpp"
+#include "screen/pace.hpp"
 #include "texts.hpp"
 
 namespace app {
@@ -123,6 +124,8 @@ bool WindowState::apply(updates::Event event, bool& final) {
         if constexpr (std::is_same_v<E, updates::Progress>) {
           label_ = e.label;
           fraction_ = e.fraction;
+          bytes_per_second_ = e.bytes_per_second;
+          seconds_left_ = e.seconds_left;
         } else if constexpr (std::is_same_v<E, updates::Failed>) {
           notice_ = e.text;
         } else if constexpr (std::is_same_v<E, updates::Activate>) {
@@ -197,11 +200,13 @@ screen::Drawing WindowState::drawing(const front::Geometry& geometry, const Fram
   d.notice = notice_;
   d.panel_point = panel;
   d.mouse = input.mouse;
-  if (job_) d.progress = screen::Progress{label_, fraction_};
+  if (job_) d.progress = screen::Progress{label_, fraction_, screen::pace_text(bytes_per_second_, seconds_left_)};
   if (ready_) d.player = screen::Player{ready_->ticket.username, ready_->version};
   // Screenshot runs show a state they are not in; the state itself stays as it is.
   if (argument_ == "--preview-error") d.notice = texts::signin_timed_out;
-  if (argument_ == "--preview-update") d.progress = screen::Progress{texts::label_downloading_game, preview_download_fraction};
+  if (argument_ == "--preview-update")
+    d.progress = screen::Progress{texts::label_downloading_game, preview_download_fraction,
+                                  screen::pace_text(preview_bytes_per_second, preview_seconds_left)};
   if (argument_ == "--preview-ready" || argument_ == news_argument)
     d.player = screen::Player{preview_player_name, preview_game_version};
   return d;

@@ -79,6 +79,8 @@ class WindowState {
   const char* notice_;
   const char* label_;
   float fraction_ = 0;
+  double bytes_per_second_ = 0;  // of the download the label names, while known
+  double seconds_left_ = -1;
   unsigned focus_ = 0;
 };
 
@@ -89,5 +91,7 @@ inline constexpr long long session_lifetime_seconds = 830;
 inline constexpr const char* preview_player_name = "fennick";
 inline constexpr const char* preview_game_version = "0.1.19";
 inline constexpr float preview_download_fraction = 0.64f;
+inline constexpr double preview_bytes_per_second = 6.8e6;
+inline constexpr double preview_seconds_left = 14;
 
 }  // namespace app

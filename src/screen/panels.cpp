@@ -120,6 +120,7 @@ void draw_working_panel(const Frame& frame, const Progress& progress) {
                {.font = frame.art.heading(), .pixel_size = 34, .max_width = label_width, .colour = front::cream}, 56,
                318);
   draw_progress_bar(frame, f);
+  if (!progress.pace.empty()) crisp_text(progress.pace, frame.art.sans(), 13, 56, 378, colours::mist);
 }
 
 }  // namespace screen

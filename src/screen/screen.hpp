@@ -4,6 +4,7 @@
 // the world-status line and, over everything, the patch-notes reader. Changes no state of its
 // own; hovers follow the mouse position it is given.
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "front/geometry.hpp"
@@ -17,6 +18,7 @@ namespace screen {
 struct Progress {
   std::string_view label;
   float fraction = 0;
+  std::string pace;  // a download's speed and time left, or empty
 };
 
 // The signed-in player, ready to play.

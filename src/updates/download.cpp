@@ -13,7 +13,7 @@ constexpr std::uint64_t hand_over_step = 1 << 20;
 }  // namespace
 
 ArtifactIntake::ArtifactIntake(const Artifact& artifact, const Events& events, const char* label, PendingFile* copy)
-    : artifact_(artifact), events_(events), label_(label), copy_(copy) {
+    : artifact_(artifact), events_(events), label_(label), rate_(artifact.size), copy_(copy) {
   // A verified release never names more than 128 MiB; anything larger is refused on arrival.
   bytes_.reserve(static_cast<std::size_t>(std::min(artifact.size, artifact_limit)));
   base_ = bytes_.data();
@@ -70,7 +70,9 @@ Result<void> ArtifactIntake::take(std::span<const std::uint8_t> chunk) {
   }
   if (total == artifact_.size || total - last_ >= progress_step) {
     float fraction = static_cast<float>(static_cast<double>(total) / static_cast<double>(artifact_.size));
-    events_.send(Progress{label_, fraction});  // a closed window does not stop the download
+    rate_.update(total);
+    // A closed window does not stop the download.
+    events_.send(Progress{label_, fraction, rate_.bytes_per_second(), rate_.seconds_left()});
     last_ = total;
   }
   return {};

@@ -12,6 +12,7 @@
 #include "platform/crypto.hpp"
 #include "platform/result.hpp"
 #include "updates/artifact.hpp"
+#include "updates/transfer_rate.hpp"
 #include "updates/atomic_write.hpp"
 
 namespace updates {
@@ -46,6 +47,7 @@ class ArtifactIntake {
   const char* label_;
   std::vector<std::uint8_t> bytes_;
   std::uint64_t last_ = 0;
+  TransferRate rate_;
 
   // Shared with the hashing thread. It reads bytes_ below `published_` only; those bytes are
   // not written again.

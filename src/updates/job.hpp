@@ -41,6 +41,10 @@ struct Ready {
 struct Progress {
   const char* label;
   float fraction;  // 0..1
+  // For a download: its speed lately (bytes per second) and the seconds it has left at that
+  // speed; 0 and negative while not known.
+  double bytes_per_second = 0;
+  double seconds_left = -1;
 };
 struct Failed {
   const char* text;

@@ -1,11 +1,12 @@
 // The pure values behind the drawing: plate shading, button label rules, the world line, the
-// splash's animation curve.
+// splash's animation curve, a download's pace in words.
 #include <gtest/gtest.h>
 
 #include "front/facet.hpp"
 #include "front/palette.hpp"
 #include "screen/colours.hpp"
 #include "screen/frame.hpp"
+#include "screen/pace.hpp"
 #include "screen/status.hpp"
 #include "screen/theme.hpp"
 #include "studio/glyph_pieces.hpp"
@@ -119,5 +120,18 @@ TEST(Studio, GlyphPiecesCoverTheCellsOnceEach) {
         wrong += covering != (in_cell ? 1 : 0);
       }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(PaceText, SpeedInDecimalUnitsAndTimeLeftRoundedUp) {
+  struct Case {
+    double speed, left;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, -1, ""}, Case{0, 12, ""}, Case{6.8e6, 14, "6.8 MB/s, 14 s left"},
+                        Case{850e3, -1, "850 KB/s"}, Case{400, 0.2, "1 KB/s, 1 s left"},
+                        Case{123.4e6, 61, "123 MB/s, 2 min left"}, Case{2e6, 59.5, "2.0 MB/s, 1 min left"},
+                        Case{2e6, 3700, "2.0 MB/s, 1 h 2 min left"}, Case{1e6, 1e9, "1.0 MB/s"}}) {
+    EXPECT_EQ(screen::pace_text(c.speed, c.left), c.text) << c.speed << " B/s, " << c.left << " s";
   }
 }

@@ -61,14 +61,15 @@ std::vector<Run> plan_runs(const std::vector<Block>& blocks, std::vector<std::ui
 }
 
 Fetcher::Fetcher(const net::ServiceClient& client, const std::string& ticket, const Events& events, std::uint64_t total)
-    : client_(client), ticket_(ticket), events_(events), total_(std::max<std::uint64_t>(total, 1)) {}
+    : client_(client), ticket_(ticket), events_(events), total_(std::max<std::uint64_t>(total, 1)), rate_(total_) {}
 
 void Fetcher::count(std::uint64_t n) {
   done_ += n;
   if (done_ - last_ >= progress_step || done_ >= total_) {
     last_ = done_;
     float fraction = static_cast<float>(std::min(1.0, static_cast<double>(done_) / static_cast<double>(total_)));
-    events_.send(Progress{texts::label_downloading_quillmere, fraction});
+    rate_.update(done_);
+    events_.send(Progress{texts::label_downloading_quillmere, fraction, rate_.bytes_per_second(), rate_.seconds_left()});
   }
 }
 

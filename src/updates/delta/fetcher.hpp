@@ -10,6 +10,7 @@
 #include "platform/result.hpp"
 #include "quillmere/delta/bundle_index.hpp"
 #include "updates/artifact.hpp"
+#include "updates/transfer_rate.hpp"
 #include "updates/delta/fetched_store.hpp"
 
 namespace updates::delta {
@@ -56,6 +57,7 @@ class Fetcher {
   std::uint64_t total_;
   std::uint64_t done_ = 0;
   std::uint64_t last_ = 0;
+  TransferRate rate_;
 };
 
 }  // namespace updates::delta
