@@ -18,7 +18,7 @@ namespace screen {
 struct Progress {
   std::string_view label;
   float fraction = 0;
-  std::string pace;  // a download's speed and time left, or empty
+  std::string pace = {};  // a download's speed and time left, or empty
 };
 
 // The signed-in player, ready to play.

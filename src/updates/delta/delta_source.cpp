@@ -20,7 +20,6 @@ namespace updates::delta {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr const char* seal_listing = "Contents/_CodeSignature/Seal.json";
 
 }  // namespace
 
@@ -123,7 +122,8 @@ Result<bool> DeltaSource::current(const fs::path& root, const Artifact& artifact
     return fail(found.error());
   }
   for (const auto& entry : (*found)->entries)
-    if (entry.path == seal_listing) return !entry.link && file_sha256(app / seal_listing) == entry.sha256;
+    if (entry.path == macos::signature_listing)
+      return !entry.link && file_sha256(app / macos::signature_listing) == entry.sha256;
   return false;
 }
 

@@ -29,6 +29,11 @@ std::optional<std::string> plist(const std::filesystem::path& bundle, const std:
 // included and nothing added.
 bool signed_bundle(const std::filesystem::path& bundle, const Settings& settings);
 
+// The file in the bundle that lists what its signature covers, path relative to the bundle:
+// it changes whenever any signed file does (the seal's listing here, codesign's CodeResources
+// on macOS).
+extern const char* const signature_listing;
+
 // Tells the system the bundle changed: its modification time becomes now. Errors are ignored.
 void register_bundle(const std::filesystem::path& bundle);
 

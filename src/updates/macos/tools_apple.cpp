@@ -36,6 +36,8 @@ std::optional<std::string> plist(const std::filesystem::path& bundle, const std:
   return bundle::clean_text(*output);
 }
 
+const char* const signature_listing = "Contents/_CodeSignature/CodeResources";
+
 bool signed_bundle(const std::filesystem::path& bundle, const Settings&) {
   return os::run("/usr/bin/codesign", {"--verify", "--deep", "--strict", bundle.string()}) == 0;
 }

@@ -18,6 +18,8 @@ std::optional<std::string> plist(const std::filesystem::path& bundle, const std:
   return bundle::clean_text(*raw);
 }
 
+const char* const signature_listing = "Contents/_CodeSignature/Seal.json";
+
 bool signed_bundle(const std::filesystem::path& bundle, const Settings& settings) {
   return bundle::seal::verify(bundle, settings.code_signing_key);
 }
