@@ -121,6 +121,24 @@ TEST_F(DeltaTest, AResourceOnlyReleaseIsInstalledFetchingAboutThatFile) {
   EXPECT_TRUE(checked.contains(second.mac_game->index->sha256));
 }
 
+TEST_F(DeltaTest, AnInstalledBundleWithoutItsSealListingStillLendsItsFiles) {
+  // As a codesigned bundle has none: the files are hashed to learn what they hold.
+  publish(4, {{"levels.dat", levels}, {"art.dat", art}});
+  ASSERT_EQ(trace(job(resume(), settings)).back(), "Ready");
+  fs::remove(app() / "Contents/_CodeSignature/Seal.json");
+
+  std::string new_levels = levels;
+  new_levels.replace(100 << 10, 4096, random_text(4096, 14));
+  const auto second = publish(5, {{"levels.dat", new_levels}, {"art.dat", art}});
+  const std::size_t log_from = service.log().size();
+  ASSERT_EQ(trace(job(resume(), settings)).back(), "Ready");
+  EXPECT_EQ(installed("levels.dat"), new_levels);
+  EXPECT_TRUE(playable(second));
+  const auto fetched = sent(service.log(), log_from);
+  EXPECT_FALSE(fetched.contains(second.mac_game->bundle.sha256)) << "the zip is not fetched";
+  EXPECT_LT(total(fetched), 64u << 10) << "the changed part, not the 1.5 MiB of resources";
+}
+
 TEST_F(DeltaTest, WithoutAnIndexTheBundleWithTheSameExecutableStays) {
   publish(4, {{"levels.dat", levels}});
   ASSERT_EQ(trace(job(resume(), settings)).back(), "Ready");

@@ -9,6 +9,7 @@
 
 #include "platform/crypto.hpp"
 #include "platform/json.hpp"
+#include "platform/os/folder.hpp"
 #include "platform/os/parallel.hpp"
 #include "platform/os/regular_file.hpp"
 #include "quillmere/delta/bundle_index.hpp"
@@ -30,6 +31,31 @@ std::optional<std::string> small_file(const fs::path& file) {
   }
   ::close(fd);
   return out;
+}
+
+// The bundle's regular files (paths relative to it, never through a link), as many as an index
+// may have at the most.
+std::vector<std::string> regular_files(const fs::path& app) {
+  std::vector<std::string> files;
+  std::vector<std::string> folders{""};
+  while (!folders.empty() && files.size() < quillmere::delta::entries_limit) {
+    const std::string rel = std::move(folders.back());
+    folders.pop_back();
+    auto entries = os::sorted_entries(rel.empty() ? app : app / rel);
+    if (!entries) continue;
+    for (const auto& item : *entries) {
+      std::string path = rel.empty() ? item.name : rel + "/" + item.name;
+      using Kind = os::FolderEntry::Kind;
+      struct stat st {};
+      const bool asked = item.kind == Kind::unknown && ::lstat((app / path).c_str(), &st) == 0;
+      if (item.kind == Kind::folder || (asked && S_ISDIR(st.st_mode)))
+        folders.push_back(std::move(path));
+      else if ((item.kind == Kind::regular || (asked && S_ISREG(st.st_mode))) &&
+               files.size() < quillmere::delta::entries_limit)
+        files.push_back(std::move(path));
+    }
+  }
+  return files;
 }
 
 }  // namespace
@@ -77,12 +103,16 @@ std::optional<std::string> file_sha256(const fs::path& file) {
 }
 
 InstalledBundle::InstalledBundle(fs::path app) : app_(std::move(app)) {
+  if (!read_listing()) unlisted_ = regular_files(app_);
+}
+
+bool InstalledBundle::read_listing() {
   auto text = small_file(app_ / "Contents/_CodeSignature/Seal.json");
-  if (!text) return;
+  if (!text) return false;
   auto doc = json::parse(*text);
-  if (!doc) return;
+  if (!doc) return false;
   auto files = json::field(*doc, "files");
-  if (!files || !(*files)->is_array()) return;
+  if (!files || !(*files)->is_array()) return false;
   for (const auto& item : **files) {
     auto path = json::string_field(item, "path");
     auto kind = json::string_field(item, "kind");
@@ -96,9 +126,19 @@ InstalledBundle::InstalledBundle(fs::path app) : app_(std::move(app)) {
     if (auto sha = file_sha256(app_ / own)) {
       by_digest_.emplace(*sha, Listed{own, true});
     }
+  return true;
 }
 
 void InstalledBundle::check(bool sealed) {
+  // Without a listing (a damaged bundle, or one signed by codesign) every file is hashed to
+  // learn what it holds.
+  std::vector<std::optional<std::string>> found(unlisted_.size());
+  os::for_each_index(unlisted_.size(), os::file_workers(),
+                     [&](std::size_t, std::size_t i) { found[i] = file_sha256(app_ / unlisted_[i]); });
+  for (std::size_t i = 0; i < unlisted_.size(); ++i)
+    if (found[i]) by_digest_.emplace(std::move(*found[i]), Listed{std::move(unlisted_[i]), true});
+  unlisted_.clear();
+
   std::vector<std::pair<const std::string*, Listed*>> unchecked;  // digest, file
   for (auto& [sha, file] : by_digest_)
     if (!file.holds) unchecked.emplace_back(&sha, &file);

@@ -33,13 +33,13 @@ std::optional<std::string> file_sha256(const std::filesystem::path& file);
 
 class InstalledBundle {
  public:
-  // Reads the listing of the bundle's seal. Nothing there, or a listing that does not read,
-  // gives an empty source.
+  // Reads the listing of the bundle's seal; without one (none there, or one that does not read),
+  // finds the bundle's files instead.
   explicit InstalledBundle(std::filesystem::path app);
 
   // Before the bundle is used as a source: `sealed` when its seal has just been verified, so the
   // listed digests are its files'; otherwise every listed file is hashed now (side by side), and
-  // only those that match are used.
+  // only those that match are used. Files found without a listing are hashed in any case.
   void check(bool sealed);
 
   // An installed file whose content has this digest.
@@ -54,7 +54,10 @@ class InstalledBundle {
     std::string path;
     bool holds = false;  // the file has the digest it is listed with
   };
+  bool read_listing();
+
   std::multimap<std::string, Listed> by_digest_;  // listed digest -> file
+  std::vector<std::string> unlisted_;            // files found without a listing, not yet hashed
 };
 
 }  // namespace updates::delta
