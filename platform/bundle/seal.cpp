@@ -81,14 +81,9 @@ bool describe_file(const fs::path& path, std::vector<std::uint8_t>& buffer, Entr
   auto fd = os::open_regular(path, os::Links::refuse);
   struct stat st {};
   if (!fd || ::fstat(fd->get(), &st) != 0) return false;
-  crypto::Sha256 sha;
-  for (;;) {
-    auto n = os::read_some(*fd, buffer);
-    if (!n) return false;
-    if (*n == 0) break;
-    sha.update({buffer.data(), *n});
-  }
-  entry = Entry{false, static_cast<unsigned>(st.st_mode & 07777), sha.hex()};
+  auto digest = os::sha256_of(*fd, buffer);
+  if (!digest) return false;
+  entry = Entry{false, static_cast<unsigned>(st.st_mode & 07777), std::move(*digest)};
   return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/crypto.hpp"
+
 namespace os {
 namespace {
 
@@ -53,6 +55,17 @@ std::expected<std::string, std::error_code> read_regular(const std::filesystem::
     if (*n == 0) return bytes;
     if (*n > room) return std::unexpected(std::make_error_code(std::errc::file_too_large));
     bytes.append(reinterpret_cast<const char*>(chunk), *n);
+  }
+}
+
+std::optional<std::string> sha256_of(const Fd& fd, std::span<std::uint8_t> buffer, std::uint64_t limit) {
+  crypto::Sha256 sha;
+  std::uint64_t seen = 0;
+  for (;;) {
+    auto n = read_some(fd, buffer);
+    if (!n || (seen += *n) > limit) return std::nullopt;
+    if (*n == 0) return sha.hex();
+    sha.update({buffer.data(), *n});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -24,6 +25,11 @@ std::expected<Fd, std::error_code> open_regular(const std::filesystem::path& pat
 
 // Up to `buffer.size()` bytes from `fd`, retrying interrupted reads; 0 at the end of the file.
 std::expected<std::size_t, std::error_code> read_some(const Fd& fd, std::span<std::uint8_t> buffer);
+
+// The SHA-256 (lower-case hex) of what is left to read from `fd`, read through `buffer`; nothing
+// when a read fails or more than `limit` bytes come.
+std::optional<std::string> sha256_of(const Fd& fd, std::span<std::uint8_t> buffer,
+                                     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
 
 // The whole regular file; file_too_large when it holds more than `limit` bytes (a file that
 // grows while it is read is not read past the limit).

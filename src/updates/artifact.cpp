@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "platform/crypto.hpp"
 #include "platform/os/regular_file.hpp"
 #include "texts.hpp"
 #include "updates/atomic_write.hpp"
@@ -27,19 +26,10 @@ bool intact(const Artifact& artifact, const std::filesystem::path& file) {
   auto fd = os::open_regular(file);  // follows symbolic links
   struct stat st {};
   if (!fd || ::fstat(fd->get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != artifact.size) return false;
-  // Hashed in pieces: an installed file can be as large as any artifact.
-  crypto::Sha256 digest;
+  // Hashed in pieces: an installed file can be as large as any artifact. One that shrinks while
+  // it is read gives another digest; one that grows is cut at its size.
   std::vector<std::uint8_t> buffer(1 << 20);
-  std::uint64_t seen = 0;
-  for (;;) {
-    auto n = os::read_some(*fd, buffer);
-    if (!n) return false;
-    if (*n == 0) break;
-    seen += *n;
-    if (seen > artifact.size) return false;
-    digest.update({buffer.data(), *n});
-  }
-  return seen == artifact.size && digest.hex() == artifact.sha256;
+  return os::sha256_of(*fd, buffer, artifact.size) == artifact.sha256;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx.hpp"
+#include "support/sdl_events.hpp"
 #include "support/video_driver.hpp"
 
 namespace {
@@ -18,15 +19,6 @@ void push_key(SDL_Keycode key, bool repeat = false) {
   event.type = SDL_KEYDOWN;
   event.key.keysym.sym = key;
   event.key.repeat = repeat ? 1 : 0;
-  SDL_PushEvent(&event);
-}
-
-void push_button(Uint32 type, int x, int y) {
-  SDL_Event event{};
-  event.type = type;
-  event.button.button = SDL_BUTTON_LEFT;
-  event.button.x = x;
-  event.button.y = y;
   SDL_PushEvent(&event);
 }
 
@@ -54,14 +46,14 @@ TEST(GfxLoop, InputBelongsToTheFrameItArrivedIn) {
       case 1:  // arrive before frame 2
         push_key(SDLK_TAB);
         push_key(SDLK_a);
-        push_button(SDL_MOUSEBUTTONDOWN, 30, 40);
+        test_support::push_left_button(SDL_MOUSEBUTTONDOWN, 30, 40);
         break;
       case 2:
         gfx::clear_input_queue();
         after_clear = look();
         push_key(SDLK_ESCAPE, /*repeat=*/true);  // a held key repeating is no new press
         break;
-      case 3: push_button(SDL_MOUSEBUTTONUP, 31, 41); break;
+      case 3: test_support::push_left_button(SDL_MOUSEBUTTONUP, 31, 41); break;
       default: break;
     }
     return frames.size() < 4;

@@ -102,46 +102,6 @@ TEST_F(PortraitTest, TargetIsMadeOnceWithDepthAndTheSupportedSamples) {
   EXPECT_EQ(preview.portrait_target->handle(), target.handle());
 }
 
-class Framed : public PortraitTest, public testing::WithParamInterface<std::size_t> {};
-
-// The figure's opaque parts reach exactly as high and as low in the picture as the camera
-// for its hat puts them; the corners stay clear.
-TEST_P(Framed, FigureSpansTheRowsItsCameraProjects) {
-  appearance::Appearance look;
-  look.hat_style = GetParam();
-  const animation::Motion motion = facing_the_viewer();
-  const Coverage shown = coverage(portrait::portrait_at(preview, look, motion, moment));
-
-  const auto figure = model::character::person(look, motion, moment);
-  float top = side, bottom = 0;
-  for (const gfx::Mesh& mesh : figure.model.meshes)
-    for (const gfx::Vertex& v : mesh.vertices) {
-      if (v.colour[3] < 255) continue;  // the translucent ground shadow
-      const Projected p = project({v.position[0], v.position[1], v.position[2]}, look.hat_style);
-      top = std::min(top, p.row);
-      bottom = std::max(bottom, p.row);
-    }
-
-  int first_row = -1, last_row = -1;
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < wide; ++x)
-      if (shown.alpha(x, y) > 0.5f) {
-        if (first_row < 0) first_row = y;
-        last_row = y;
-        break;
-      }
-  EXPECT_NEAR(first_row, top, 4);
-  EXPECT_NEAR(last_row, bottom, 4);
-  EXPECT_GT(top, 8);  // the whole figure is in the picture
-  EXPECT_LT(bottom, side - 8);
-  for (int corner : {0, wide - 1}) {
-    EXPECT_LT(shown.alpha(corner, 0), 0.02f);
-    EXPECT_LT(shown.alpha(corner, side - 1), 0.02f);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(HatStyles, Framed, testing::Values(0u, 1u, 2u, 3u, 4u));
-
 // The rows the opaque parts of this figure reach, as its hat's camera projects them.
 std::pair<float, float> projected_rows(const appearance::Appearance& look, const animation::Motion& motion) {
   const auto figure = model::character::person(look, motion, moment);
@@ -155,6 +115,42 @@ std::pair<float, float> projected_rows(const appearance::Appearance& look, const
     }
   return {top, bottom};
 }
+
+// The first and last rows of the picture with a mostly opaque pixel (-1 when there is none).
+std::pair<int, int> shown_rows(const Coverage& shown) {
+  int first_row = -1, last_row = -1;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < wide; ++x)
+      if (shown.alpha(x, y) > 0.5f) {
+        if (first_row < 0) first_row = y;
+        last_row = y;
+        break;
+      }
+  return {first_row, last_row};
+}
+
+class Framed : public PortraitTest, public testing::WithParamInterface<std::size_t> {};
+
+// The figure's opaque parts reach exactly as high and as low in the picture as the camera
+// for its hat puts them; the corners stay clear.
+TEST_P(Framed, FigureSpansTheRowsItsCameraProjects) {
+  appearance::Appearance look;
+  look.hat_style = GetParam();
+  const animation::Motion motion = facing_the_viewer();
+  const Coverage shown = coverage(portrait::portrait_at(preview, look, motion, moment));
+  const auto [top, bottom] = projected_rows(look, motion);
+  const auto [first_row, last_row] = shown_rows(shown);
+  EXPECT_NEAR(first_row, top, 4);
+  EXPECT_NEAR(last_row, bottom, 4);
+  EXPECT_GT(top, 8);  // the whole figure is in the picture
+  EXPECT_LT(bottom, side - 8);
+  for (int corner : {0, wide - 1}) {
+    EXPECT_LT(shown.alpha(corner, 0), 0.02f);
+    EXPECT_LT(shown.alpha(corner, side - 1), 0.02f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HatStyles, Framed, testing::Values(0u, 1u, 2u, 3u, 4u));
 
 class Reach : public PortraitTest, public testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};
 
@@ -174,14 +170,7 @@ TEST_P(Reach, WandAndLightsStayClearOfTheSides) {
     for (int y = 0; y < side; ++y) edge = std::max({edge, shown.alpha(0, y), shown.alpha(wide - 1, y)});
     EXPECT_LT(edge, 1.5f / 255);
     if (std::fabs(heading) > 1) continue;  // side-on, the feet end in slivers thinner than a pixel
-    int first_row = -1, last_row = -1;
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < wide; ++x)
-        if (shown.alpha(x, y) > 0.5f) {
-          if (first_row < 0) first_row = y;
-          last_row = y;
-          break;
-        }
+    const auto [first_row, last_row] = shown_rows(shown);
     const auto [top, bottom] = projected_rows(look, motion);
     EXPECT_NEAR(first_row, top, 4);
     EXPECT_NEAR(last_row, bottom, 4);

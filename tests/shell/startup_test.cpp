@@ -13,6 +13,7 @@
 
 #include "main/window.hpp"
 #include "shell_fixture.hpp"
+#include "support/sdl_events.hpp"
 
 namespace {
 
@@ -24,14 +25,7 @@ const quillmere::wire::GameTicket handed_over{"fennick_7", shell_test::ticket_he
 constexpr int log_in_x = 200, log_in_y = 323;
 
 void push_click(int x, int y) {
-  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.x = x;
-    event.button.y = y;
-    SDL_PushEvent(&event);
-  }
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) test_support::push_left_button(type, x, y);
 }
 
 void push_key(SDL_Keycode key) {

@@ -7,7 +7,6 @@
 
 #include <utility>
 
-#include "platform/crypto.hpp"
 #include "platform/json.hpp"
 #include "platform/os/folder.hpp"
 #include "platform/os/parallel.hpp"
@@ -19,19 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr std::size_t listing_limit = 16u << 20;
-
-std::optional<std::string> small_file(const fs::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= listing_limit) {
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
-    if (::pread(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) out = std::move(text);
-  }
-  ::close(fd);
-  return out;
-}
 
 // The bundle's regular files (paths relative to it, never through a link), as many as an index
 // may have at the most.
@@ -93,13 +79,7 @@ std::optional<std::string> file_sha256(const fs::path& file) {
   auto fd = os::open_regular(file, os::Links::refuse);
   if (!fd) return std::nullopt;
   thread_local std::vector<std::uint8_t> buffer(1 << 18);
-  crypto::Sha256 sha;
-  for (;;) {
-    auto n = os::read_some(*fd, buffer);
-    if (!n) return std::nullopt;
-    if (*n == 0) return sha.hex();
-    sha.update({buffer.data(), *n});
-  }
+  return os::sha256_of(*fd, buffer);
 }
 
 InstalledBundle::InstalledBundle(fs::path app) : app_(std::move(app)) {
@@ -107,7 +87,7 @@ InstalledBundle::InstalledBundle(fs::path app) : app_(std::move(app)) {
 }
 
 bool InstalledBundle::read_listing() {
-  auto text = small_file(app_ / "Contents/_CodeSignature/Seal.json");
+  auto text = os::read_regular(app_ / "Contents/_CodeSignature/Seal.json", listing_limit, os::Links::refuse);
   if (!text) return false;
   auto doc = json::parse(*text);
   if (!doc) return false;
