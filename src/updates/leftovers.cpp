@@ -99,9 +99,10 @@ void remove_tree(const fs::path& path) {
       const std::string_view name = item->d_name;
       if (name == "." || name == "..") continue;
       std::string child = folders[next] + "/" + item->d_name;
-      bool folder = item->d_type == DT_DIR;
-      if (item->d_type == DT_UNKNOWN && ::lstat(child.c_str(), &st) == 0) folder = S_ISDIR(st.st_mode);
-      if (folder && ::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      // Read as far as it goes (unlike os::sorted_entries, which wants the whole listing): what
+      // can be removed is. A folder's mode is needed anyway, so lstat tells the unknown kinds.
+      const bool maybe_folder = item->d_type == DT_DIR || item->d_type == DT_UNKNOWN;
+      if (maybe_folder && ::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         ::chmod(child.c_str(), (st.st_mode & 07777) | S_IRWXU);
         folders.push_back(std::move(child));
       } else {

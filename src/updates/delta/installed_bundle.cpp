@@ -122,9 +122,13 @@ void InstalledBundle::check(bool sealed) {
   std::vector<std::pair<const std::string*, Listed*>> unchecked;  // digest, file
   for (auto& [sha, file] : by_digest_)
     if (!file.holds) unchecked.emplace_back(&sha, &file);
-  os::for_each_index(unchecked.size(), sealed ? 1 : os::file_workers(), [&](std::size_t, std::size_t i) {
+  if (sealed) {
+    for (auto& [sha, file] : unchecked) file->holds = true;
+    return;
+  }
+  os::for_each_index(unchecked.size(), os::file_workers(), [&](std::size_t, std::size_t i) {
     auto& [sha, file] = unchecked[i];
-    file->holds = sealed || file_sha256(app_ / file->path) == *sha;
+    file->holds = file_sha256(app_ / file->path) == *sha;
   });
 }
 

@@ -61,10 +61,6 @@ bool sealed_as_the_game(const fs::path& bundle, const Settings& settings) {
   return fs::is_regular_file(bundle / "Contents/Resources/Quillmere.icns", ec) && signed_bundle(bundle, settings);
 }
 
-}  // namespace
-
-namespace {
-
 // What holds of a bundle: its executable is the release's, and the bundle is sealed as the game.
 struct Checked {
   bool executable = false;
@@ -97,7 +93,7 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
   const fs::path exe = app / executable_in_bundle;
   Checked installed;
   // The index and the installed bundle's listing are read while the installed bundle is checked
-  // (the service is asked from this thread, whose connection is already open).
+  // (the service is asked from this thread, as for the job's other requests).
   os::side_by_side([&] { installed = check(exe, mac_game.executable, settings); },
                    [&] {
                      if (delta && mac_game.index) delta->read_ahead(root, *mac_game.index);
