@@ -12,7 +12,8 @@ find_library(APPKIT_FRAMEWORK AppKit REQUIRED)
 find_library(FOUNDATION_FRAMEWORK Foundation REQUIRED)
 find_library(CORESERVICES_FRAMEWORK CoreServices REQUIRED)
 # refresh_icon sends AppKit and Foundation messages through the Objective-C runtime.
-target_link_libraries(q_updates PUBLIC ${APPKIT_FRAMEWORK} ${FOUNDATION_FRAMEWORK} ${CORESERVICES_FRAMEWORK} objc)
+target_link_libraries(q_icon PUBLIC ${APPKIT_FRAMEWORK} ${FOUNDATION_FRAMEWORK} objc)
+target_link_libraries(q_updates PUBLIC ${CORESERVICES_FRAMEWORK})
 
 set(apple_dir ${CMAKE_BINARY_DIR}/apple)
 set(LAUNCHER_BUILD ${QUILLMERE_LAUNCHER_BUILD})

@@ -10,8 +10,8 @@
 #include "platform/os/process.hpp"
 #include "platform/settings.hpp"
 #include "texts.hpp"
-#include "updates/job.hpp"
-#include "updates/run.hpp"
+#include "jobs/job.hpp"
+#include "jobs/run.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;

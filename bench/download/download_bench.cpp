@@ -26,7 +26,7 @@
 #include "updates/artifact.hpp"
 #include "updates/client.hpp"
 #include "updates/atomic_write.hpp"
-#include "updates/job.hpp"
+#include "jobs/job.hpp"
 
 #include <openssl/evp.h>
 

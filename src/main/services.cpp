@@ -4,8 +4,8 @@
 #include "platform/gfx/window.hpp"
 #include "platform/settings.hpp"
 #include "updates/delegate.hpp"
-#include "updates/macos/game.hpp"
-#include "updates/macos/refresh_icon.hpp"
+#include "updates/bundles/game.hpp"
+#include "icon/refresh_icon.hpp"
 #include "updates/start.hpp"
 
 namespace app {

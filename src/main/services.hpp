@@ -9,7 +9,7 @@
 #include "appearance/appearance.hpp"
 #include "platform/channel.hpp"
 #include "platform/result.hpp"
-#include "updates/job.hpp"
+#include "jobs/job.hpp"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #include "main/entry.hpp"
 
-#include "front/window_icon.hpp"
+#include "icon/window_icon.hpp"
 #include "front/window_size.hpp"
 #include "main/modes.hpp"
 

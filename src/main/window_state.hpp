@@ -12,7 +12,7 @@
 #include "platform/channel.hpp"
 #include "platform/gfx/types.hpp"
 #include "screen/screen.hpp"
-#include "updates/job.hpp"
+#include "jobs/job.hpp"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include <thread>
 #include <utility>
 
-#include "updates/run.hpp"
+#include "jobs/run.hpp"
 
 namespace app {
 

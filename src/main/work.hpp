@@ -3,7 +3,7 @@
 // and reports back through a channel the window task drains each frame.
 #include "platform/channel.hpp"
 #include "platform/settings.hpp"
-#include "updates/job.hpp"
+#include "jobs/job.hpp"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 #include "updates/client.hpp"
 #include "updates/download.hpp"
 #include "updates/home.hpp"
-#include "updates/job.hpp"
+#include "jobs/job.hpp"
 
 namespace updates {
 

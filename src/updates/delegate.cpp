@@ -2,7 +2,7 @@
 
 #include "platform/os/process.hpp"
 #include "updates/build_number.hpp"
-#include "updates/macos/paths.hpp"
+#include "updates/bundles/paths.hpp"
 
 namespace updates {
 

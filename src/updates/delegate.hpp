@@ -1,7 +1,7 @@
 #pragma once
 // At a start without arguments: hand over at once to a newer launcher that is installed already.
 #include "platform/settings.hpp"
-#include "updates/macos/upgrade.hpp"
+#include "updates/bundles/upgrade.hpp"
 
 namespace updates {
 

@@ -2,7 +2,7 @@
 
 #include "platform/os/pages.hpp"
 #include "texts.hpp"
-#include "updates/job.hpp"
+#include "jobs/job.hpp"
 
 namespace updates {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "auth_service.hpp"
+#include "support/auth_service.hpp"
 #include "dev_paths.hpp"
-#include "login_harness.hpp"
+#include "support/login_harness.hpp"
 #include "platform/os/process.hpp"
 
 extern char** environ;

@@ -2,7 +2,7 @@
 // and how every kind of answer is read.
 #include <gtest/gtest.h>
 
-#include "auth_service.hpp"
+#include "support/auth_service.hpp"
 #include "browser/exchange.hpp"
 #include "texts.hpp"
 

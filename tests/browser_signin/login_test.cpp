@@ -2,10 +2,10 @@
 // answered, and how cancel and the time-out end it.
 #include <gtest/gtest.h>
 
-#include "auth_service.hpp"
+#include "support/auth_service.hpp"
 #include "browser/secret.hpp"
 #include "platform/json.hpp"
-#include "login_harness.hpp"
+#include "support/login_harness.hpp"
 #include "texts.hpp"
 
 namespace signin_test {

@@ -20,12 +20,12 @@
 #include <string>
 #include <thread>
 
-#include "https_client.hpp"
+#include "support/https_client.hpp"
 #include "platform/crypto.hpp"
 #include "platform/os/process.hpp"
 #include "quillmere/wire/wire.hpp"
 #include "studio.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

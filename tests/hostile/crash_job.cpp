@@ -7,7 +7,7 @@
 
 #include "platform/os/process.hpp"
 #include "platform/settings.hpp"
-#include "updates/run.hpp"
+#include "jobs/run.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

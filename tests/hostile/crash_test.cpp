@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dev_paths.hpp"
-#include "hostile_server.hpp"
+#include "support/hostile_server.hpp"
 #include "job_home.hpp"
 #include "release_files.hpp"
 #include "platform/os/process.hpp"

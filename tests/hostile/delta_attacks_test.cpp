@@ -16,9 +16,9 @@
 #include "quillmere/delta/index_head.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
 #include "release_files.hpp"
-#include "signing.hpp"  // tests/updates
+#include "support/signing.hpp"
 #include "texts.hpp"
-#include "updates/macos/game.hpp"
+#include "updates/bundles/game.hpp"
 
 namespace hostile {
 namespace {

@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "dev_paths.hpp"
-#include "hostile_server.hpp"
+#include "support/hostile_server.hpp"
 #include "job_home.hpp"
-#include "signing.hpp"  // tests/updates
+#include "support/signing.hpp"
 #include "texts.hpp"
 #include "updates/manifest.hpp"
 

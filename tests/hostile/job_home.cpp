@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "platform/crypto.hpp"
-#include "updates/run.hpp"
+#include "jobs/run.hpp"
 
 namespace hostile {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/settings.hpp"
-#include "temp_home.hpp"  // tests/service
+#include "support/temp_home.hpp"
 
 namespace hostile {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "hostile_server.hpp"
+#include "support/hostile_server.hpp"
 
 namespace hostile {
 

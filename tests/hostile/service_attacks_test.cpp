@@ -10,13 +10,13 @@
 #include <variant>
 
 #include "browser/exchange.hpp"
-#include "hostile_server.hpp"
+#include "support/hostile_server.hpp"
 #include "hub/service.hpp"
 #include "job_home.hpp"
 #include "platform/channel.hpp"
 #include "texts.hpp"
 #include "updates/artifact.hpp"
-#include "updates/job.hpp"
+#include "jobs/job.hpp"
 #include "updates/manifest.hpp"
 
 namespace hostile {

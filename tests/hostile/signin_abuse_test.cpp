@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "auth_service.hpp"   // tests/browser_signin
-#include "login_harness.hpp"  // tests/browser_signin
+#include "support/auth_service.hpp"
+#include "support/login_harness.hpp"
 #include "texts.hpp"
 
 namespace signin_test {

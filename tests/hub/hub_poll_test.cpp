@@ -11,7 +11,7 @@
 
 #include "fake_service.hpp"
 #include "hub/hub.hpp"
-#include "service/service_fixture.hpp"
+#include "support/service_fixture.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "job_fixture.hpp"
 #include "main/work.hpp"
 #include "stand_in.hpp"
-#include "updates/macos/game.hpp"
+#include "updates/bundles/game.hpp"
 
 namespace jobs_test {
 namespace {

@@ -10,8 +10,8 @@
 #include "job_fixture.hpp"
 #include "quillmere/delta/index_head.hpp"
 #include "texts.hpp"
-#include "updates/macos/game.hpp"
-#include "updates/macos/tools.hpp"
+#include "updates/bundles/game.hpp"
+#include "updates/bundles/tools.hpp"
 
 namespace jobs_test {
 namespace {

@@ -13,10 +13,10 @@
 
 #include "platform/settings.hpp"
 #include "service/release_record.hpp"
-#include "service_fixture.hpp"
-#include "temp_home.hpp"
-#include "updates/job.hpp"
-#include "updates/run.hpp"
+#include "support/service_fixture.hpp"
+#include "support/temp_home.hpp"
+#include "jobs/job.hpp"
+#include "jobs/run.hpp"
 
 namespace jobs_test {
 

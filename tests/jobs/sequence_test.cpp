@@ -6,7 +6,7 @@
 #include "stand_in.hpp"
 #include "support/fifo_watch.hpp"
 #include "texts.hpp"
-#include "updates/macos/game.hpp"
+#include "updates/bundles/game.hpp"
 
 namespace jobs_test {
 namespace {

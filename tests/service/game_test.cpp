@@ -2,7 +2,7 @@
 // the name in the report file, and never shows the ticket.
 #include <gtest/gtest.h>
 
-#include "service_fixture.hpp"
+#include "support/service_fixture.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/json.hpp"
 #include "service/password.hpp"
-#include "service_fixture.hpp"
+#include "support/service_fixture.hpp"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 
 #include "platform/json.hpp"
 #include "service/artifact_stream.hpp"
-#include "service_fixture.hpp"
+#include "support/service_fixture.hpp"
 
 namespace {
 

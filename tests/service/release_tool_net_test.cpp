@@ -10,7 +10,7 @@
 #include "platform/crypto.hpp"
 #include "platform/json.hpp"
 #include "platform/settings.hpp"
-#include "service_fixture.hpp"
+#include "support/service_fixture.hpp"
 
 namespace fs = std::filesystem;
 

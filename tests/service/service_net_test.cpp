@@ -10,7 +10,7 @@
 #include "platform/json.hpp"
 #include "platform/settings.hpp"
 #include "quillmere/wire/wire.hpp"
-#include "service_fixture.hpp"
+#include "support/service_fixture.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "service_fixture.hpp"
+#include "support/service_fixture.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "service_fixture.hpp"
+#include "support/service_fixture.hpp"
 
 namespace fs = std::filesystem;
 

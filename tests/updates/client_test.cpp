@@ -12,15 +12,15 @@
 #include <sstream>
 #include <thread>
 
-#include "hostile_server.hpp"
-#include "loopback.hpp"
+#include "support/hostile_server.hpp"
+#include "support/loopback.hpp"
 #include "platform/crypto.hpp"
-#include "signing.hpp"
+#include "support/signing.hpp"
 #include "texts.hpp"
 #include "updates/artifact.hpp"
 #include "updates/atomic_write.hpp"
 #include "updates/client.hpp"
-#include "updates/job.hpp"
+#include "jobs/job.hpp"
 #include "updates/manifest.hpp"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "updates/artifact.hpp"
 #include "updates/atomic_write.hpp"
 #include "updates/download.hpp"
-#include "updates/job.hpp"
+#include "jobs/job.hpp"
 #include "updates/leftovers.hpp"
-#include "updates/macos/paths.hpp"
+#include "updates/bundles/paths.hpp"
 
 // The order of the file system calls atomic_write makes, seen by wrapping fsync and rename.
 namespace {

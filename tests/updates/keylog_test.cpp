@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "dev_paths.hpp"
-#include "loopback.hpp"
+#include "support/loopback.hpp"
 #include "platform/net/http.hpp"
 #include "platform/settings.hpp"
 

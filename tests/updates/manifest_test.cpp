@@ -10,7 +10,7 @@
 
 #include "dev_paths.hpp"
 #include "platform/crypto.hpp"
-#include "signing.hpp"
+#include "support/signing.hpp"
 #include "texts.hpp"
 #include "updates/manifest.hpp"
 

@@ -6,11 +6,11 @@
 
 #include "platform/crypto.hpp"
 #include "platform/settings.hpp"
-#include "service_fixture.hpp"
+#include "support/service_fixture.hpp"
 #include "texts.hpp"
 #include "updates/artifact.hpp"
 #include "updates/client.hpp"
-#include "updates/job.hpp"
+#include "jobs/job.hpp"
 #include "updates/manifest.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "updates/delta/fetcher.hpp"
 #include "updates/delta/installed_bundle.hpp"
 #include "updates/delta/plan.hpp"
-#include "updates/macos/tools.hpp"
+#include "updates/bundles/tools.hpp"
 
 namespace updates::delta {
 namespace {

@@ -13,7 +13,7 @@
 #include "quillmere/delta/bundle_index.hpp"
 #include "updates/delta/installed_bundle.hpp"
 #include "updates/artifact.hpp"
-#include "updates/macos/stage.hpp"
+#include "updates/bundles/stage.hpp"
 
 namespace updates::delta {
 

@@ -6,7 +6,7 @@
 #include "texts.hpp"
 #include "updates/atomic_write.hpp"
 #include "updates/client.hpp"
-#include "updates/job.hpp"
+#include "jobs/job.hpp"
 
 namespace updates::delta {
 namespace {

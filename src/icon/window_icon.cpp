@@ -1,0 +1,26 @@
+#include "icon/window_icon.hpp"
+
+#include <iterator>
+
+#include "assets/art.hpp"
+#include "platform/os/process.hpp"
+#include "quillmere/icon/icon.hpp"
+
+namespace front {
+namespace {
+
+gfx::Image square(int size) {
+  const auto pixels = art::icon_pixels(size);
+  gfx::Image image{size, size, {}};
+  image.rgba.assign(std::begin(pixels), std::end(pixels));
+  return image;
+}
+
+}  // namespace
+
+std::optional<gfx::Icon> window_icon() {
+  return quillmere::icon::window_icon_for(os::executable_path().value_or(std::filesystem::path()),
+                                          gfx::Icon{square(16), square(32), square(64)});
+}
+
+}  // namespace front

@@ -1,0 +1,16 @@
+// The one place a bundle tool's failure becomes the sentence the module returns.
+#include "texts.hpp"
+#include "updates/bundles/tools.hpp"
+
+namespace updates::macos {
+
+const char* text_of(ToolError error) {
+  switch (error) {
+    case ToolError::refused: return texts::app_update_pending;
+    case ToolError::disk_refused: return texts::check_permissions;
+    case ToolError::bad_archive: return texts::verification_failed;
+  }
+  return texts::verification_failed;
+}
+
+}  // namespace updates::macos
