@@ -3,8 +3,6 @@
 #include <iterator>
 
 #include "assets/art.hpp"
-#include "platform/os/process.hpp"
-#include "quillmere/icon/icon.hpp"
 
 namespace front {
 namespace {
@@ -18,9 +16,6 @@ gfx::Image square(int size) {
 
 }  // namespace
 
-std::optional<gfx::Icon> window_icon() {
-  return quillmere::icon::window_icon_for(os::executable_path().value_or(std::filesystem::path()),
-                                          gfx::Icon{square(16), square(32), square(64)});
-}
+gfx::Icon window_icon() { return gfx::Icon{square(16), square(32), square(64)}; }
 
 }  // namespace front
