@@ -1,8 +1,14 @@
-# No file of platform/, quillmere/ or service/ includes a header of the launcher (src/): the
-# layers below return error kinds and the service keeps its own sentences, so none of them needs
-# the launcher's texts. Everything is on one include path, so a bare name is resolved the way
-# the compiler does: next to the file first, then from the top of the tree, then from src/.
+# The layers stay in their order: platform/ includes only platform/, quillmere/ also platform/,
+# service/ also quillmere/, and none of them a header of the launcher (src/). The layers below
+# return error kinds and the service keeps its own sentences, so none of them needs the launcher's
+# texts. Their modules do not have src/ on their include path, so a bare name of the launcher's
+# already fails to compile; what is left to check is a name spelt from the top of the tree. A
+# name is resolved the way the compiler does: next to the file first, then from the top of the
+# tree; names found in neither (system and generated headers) are not checked.
 cmake_minimum_required(VERSION 3.25)
+set(allowed_platform platform)
+set(allowed_quillmere platform quillmere)
+set(allowed_service platform quillmere service)
 set(offenders)
 foreach(layer platform quillmere service)
   file(GLOB_RECURSE files ${SOURCE}/${layer}/*.hpp ${SOURCE}/${layer}/*.cpp ${SOURCE}/${layer}/*.h)
@@ -14,16 +20,16 @@ foreach(layer platform quillmere service)
         continue()
       endif()
       set(name ${CMAKE_MATCH_1})
-      if(name MATCHES "^src/")
-        set(launcher TRUE)
-      elseif(EXISTS ${dir}/${name} OR EXISTS ${SOURCE}/${name})
-        set(launcher FALSE)
-      elseif(EXISTS ${SOURCE}/src/${name})
-        set(launcher TRUE)
+      if(EXISTS ${dir}/${name})
+        get_filename_component(found ${dir}/${name} ABSOLUTE)
+      elseif(EXISTS ${SOURCE}/${name})
+        get_filename_component(found ${SOURCE}/${name} ABSOLUTE)
       else()
-        set(launcher FALSE)
+        continue()
       endif()
-      if(launcher)
+      file(RELATIVE_PATH inside ${SOURCE} ${found})
+      string(REGEX MATCH "^[^/]+" top "${inside}")
+      if(NOT top IN_LIST allowed_${layer})
         file(RELATIVE_PATH shown ${SOURCE} ${file})
         list(APPEND offenders "${shown}: ${name}")
       endif()
@@ -32,5 +38,5 @@ foreach(layer platform quillmere service)
 endforeach()
 if(offenders)
   list(JOIN offenders "\n  " listed)
-  message(FATAL_ERROR "Headers of src/ included from below the launcher:\n  ${listed}")
+  message(FATAL_ERROR "Headers of a higher layer included from a lower one:\n  ${listed}")
 endif()
