@@ -11,7 +11,7 @@
 #include "platform/result.hpp"
 #include "platform/settings.hpp"
 #include "support/folder_snapshot.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace bundle_test {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/bundle/links_inside.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "platform/os/process.hpp"
 #include "quillmere/wire/wire.hpp"
 #include "studio.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/os/copy_file.hpp"
 #include "platform/os/folder.hpp"
 #include "platform/os/parallel.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

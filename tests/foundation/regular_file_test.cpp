@@ -7,7 +7,7 @@
 
 #include "platform/os/regular_file.hpp"
 #include "support/fifo_watch.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

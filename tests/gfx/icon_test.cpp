@@ -1,18 +1,18 @@
 // The window icon: the bundle's icon file wins over the built-in one.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "front/window_icon.hpp"
 #include "quillmere/icon/icon.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
 TEST(WindowIcon, BundleIconFileSuppressesTheBuiltInIcon) {
-  const fs::path root = fs::temp_directory_path() / ("icon-test-" + std::to_string(getpid()));
+  const TempDir scratch("icon");
+  const fs::path& root = scratch.path();
   const fs::path with_icon = root / "A.app/Contents", as_folder = root / "B.app/Contents";
   fs::create_directories(with_icon / "MacOS");
   fs::create_directories(with_icon / "Resources");
@@ -41,7 +41,6 @@ TEST(WindowIcon, BundleIconFileSuppressesTheBuiltInIcon) {
       EXPECT_EQ(icon->x64.rgba, built_in.x64.rgba);
     }
   }
-  fs::remove_all(root);
 }
 
 TEST(WindowIcon, BuiltInIconHasItsThreeSizes) {

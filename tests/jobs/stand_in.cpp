@@ -1,6 +1,6 @@
 #include "stand_in.hpp"
 
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace jobs_test {
 

@@ -3,7 +3,7 @@
 
 #include "dev_paths.hpp"
 #include "hub/documents.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/bundle/seal.hpp"
 #include "service/signing_key.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 

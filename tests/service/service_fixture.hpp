@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "https_client.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 struct Finished {
   int status = -1;     // exit code, or 128 + signal

@@ -8,7 +8,7 @@
 #include "platform/crypto.hpp"
 #include "service/players_database.hpp"
 #include "service/sessions.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 class TempHome {
  public:

@@ -23,7 +23,7 @@
 #include "platform/settings.hpp"
 #include "support/listening.hpp"
 #include "support/virtual_display.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

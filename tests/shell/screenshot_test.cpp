@@ -20,7 +20,7 @@
 #include "platform/gfx/image.hpp"
 #include "platform/os/process.hpp"
 #include "support/video_driver.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

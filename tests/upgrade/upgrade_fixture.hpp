@@ -15,7 +15,7 @@
 #include "platform/settings.hpp"
 #include "quillmere/wire/wire.hpp"
 #include "support/folder_snapshot.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "updates/job.hpp"
 #include "updates/macos/upgrade.hpp"
 #include "updates/manifest.hpp"
