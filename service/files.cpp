@@ -1,39 +1,19 @@
 #include "service/files.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
-#include "platform/crypto.hpp"
+#include "platform/os/regular_file.hpp"
 #include "platform/os/write_all.hpp"
 
 namespace service {
 
 std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t limit) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> out;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    std::string bytes;
-    char buffer[1 << 14];
-    bool ok = true;
-    for (;;) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > limit) {
-        ok = false;
-        break;
-      }
-      if (n == 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (ok) out = std::move(bytes);
-  }
-  ::close(fd);
-  return out;
+  auto bytes = os::read_regular(path, limit);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
@@ -50,25 +30,14 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes
 }
 
 std::optional<FileDigest> file_digest(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  crypto::Sha256 sha;
+  auto fd = os::open_regular(path);
+  if (!fd) return std::nullopt;
   std::vector<std::uint8_t> buffer(1 << 16);
-  std::uint64_t size = 0;
-  bool ok = true;
-  for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    sha.update({buffer.data(), static_cast<std::size_t>(n)});
-    size += static_cast<std::uint64_t>(n);
-  }
-  ::close(fd);
-  if (!ok) return std::nullopt;
-  return FileDigest{sha.hex(), size};
+  auto sha256 = os::sha256_of(*fd, buffer);
+  // The size is what was read, where the digest ended.
+  const off_t size = sha256 ? ::lseek(fd->get(), 0, SEEK_CUR) : -1;
+  if (size < 0) return std::nullopt;
+  return FileDigest{std::move(*sha256), static_cast<std::uint64_t>(size)};
 }
 
 }  // namespace service

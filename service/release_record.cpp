@@ -3,18 +3,11 @@
 #include <algorithm>
 
 #include "platform/json.hpp"
+#include "quillmere/wire/artifact_record.hpp"
 
 namespace service {
-namespace {
 
-json::Ordered artifact_json(const Artifact& a) {
-  json::Ordered out = json::Ordered::object();
-  out["sha256"] = a.sha256;
-  out["size"] = a.size;
-  return out;
-}
-
-}  // namespace
+using quillmere::wire::artifact_json;
 
 std::string payload_text(const ReleaseRecord& release) {
   json::Ordered out = json::Ordered::object();

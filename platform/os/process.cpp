@@ -76,6 +76,23 @@ bool lift_above_standard_streams(Fd& fd) {
   return true;
 }
 
+// A pipe to or from a child, both ends close-on-exec: no other child started meanwhile may hold
+// them, or the child reading it would never see the end of its input. The end the child gets
+// is lifted above the standard streams.
+struct ChildPipe {
+  Fd read_end;
+  Fd write_end;
+};
+enum class ChildEnd { read, write };
+
+std::optional<ChildPipe> child_pipe(ChildEnd child) {
+  int ends[2];
+  if (cloexec_pipe(ends) != 0) return std::nullopt;
+  ChildPipe pipe{Fd(ends[0]), Fd(ends[1])};
+  if (!lift_above_standard_streams(child == ChildEnd::read ? pipe.read_end : pipe.write_end)) return std::nullopt;
+  return pipe;
+}
+
 ExitStatus decode(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -91,11 +108,10 @@ std::optional<ExitStatus> run(const std::string& program, const std::vector<std:
 }
 
 std::optional<CapturedRun> run_with_output(const std::string& program, const std::vector<std::string>& args) {
-  int ends[2];
-  if (cloexec_pipe(ends) != 0) return std::nullopt;
-  Fd read_end(ends[0]);
-  Fd write_end(ends[1]);
-  if (!lift_above_standard_streams(write_end)) return std::nullopt;
+  auto pipe = child_pipe(ChildEnd::write);
+  if (!pipe) return std::nullopt;
+  Fd& read_end = pipe->read_end;
+  Fd& write_end = pipe->write_end;
 
   SpawnSetup setup;
   if (!setup.standard_output(write_end.get()) || !setup.discard_standard_error()) return std::nullopt;
@@ -121,20 +137,15 @@ std::optional<CapturedRun> run_with_output(const std::string& program, const std
 }
 
 std::optional<PipedChild> start_with_input(const std::string& program, const std::vector<std::string>& args) {
-  int ends[2];
-  // Close-on-exec on both ends: no other child started meanwhile may hold them, or the child
-  // reading this pipe would never see the end of its input.
-  if (cloexec_pipe(ends) != 0) return std::nullopt;
-  Fd read_end(ends[0]);
-  Fd write_end(ends[1]);
-  if (!lift_above_standard_streams(read_end)) return std::nullopt;
+  auto pipe = child_pipe(ChildEnd::read);
+  if (!pipe) return std::nullopt;
 
   SpawnSetup setup;
-  if (!setup.standard_input(read_end.get())) return std::nullopt;
+  if (!setup.standard_input(pipe->read_end.get())) return std::nullopt;
   auto pid = setup.spawn(program, args);
   if (!pid) return std::nullopt;
   // read_end closes here: the child holds the only reading end.
-  return PipedChild{*pid, std::move(write_end)};
+  return PipedChild{*pid, std::move(pipe->write_end)};
 }
 
 std::optional<pid_t> start(const std::string& program, const std::vector<std::string>& args) {

@@ -1,11 +1,12 @@
 #include "quillmere/delta/bundle_index.hpp"
 
-#include <algorithm>
 #include <unordered_set>
 
+#include "platform/hex.hpp"
 #include "platform/json.hpp"
 #include "quillmere/delta/chunker.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
+#include "quillmere/wire/artifact_record.hpp"
 
 namespace quillmere::delta {
 namespace {
@@ -14,11 +15,6 @@ constexpr const char* not_an_index = "the bundle index is not valid";
 constexpr const char* bad_path = "the bundle index names a path that leaves the bundle or repeats";
 constexpr const char* too_large = "the bundle index is larger than its limits";
 constexpr int index_level = 19;
-
-bool lower_hex64(std::string_view s) {
-  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
 
 std::vector<std::string_view> parts_of(std::string_view path) {
   std::vector<std::string_view> parts;
@@ -30,13 +26,6 @@ std::vector<std::string_view> parts_of(std::string_view path) {
     start = slash + 1;
   }
   return parts;
-}
-
-std::optional<ArtifactRecord> artifact_of(const json::Value& v) {
-  auto sha = json::string_field(v, "sha256");
-  auto size = json::u64_field(v, "size");
-  if (!sha || !size || !lower_hex64(*sha) || *size < 1 || *size > wire::artifact_limit) return std::nullopt;
-  return ArtifactRecord{*sha, *size};
 }
 
 std::optional<std::uint64_t> u64_at(const json::Value& array, std::size_t i) {
@@ -53,17 +42,12 @@ std::optional<std::string> string_at(const json::Value& array, std::size_t i) {
 std::optional<Block> block_of(const json::Value& v, const std::vector<ArtifactRecord>& packs) {
   auto pack = u64_at(v, 0), offset = u64_at(v, 1), length = u64_at(v, 2), raw = u64_at(v, 3);
   auto sha = string_at(v, 4);
-  if (!pack || !offset || !length || !raw || !sha || v.size() != 5 || !lower_hex64(*sha)) return std::nullopt;
+  if (!pack || !offset || !length || !raw || !sha || v.size() != 5 || !hex::is_64_digits(*sha, hex::Case::lower)) return std::nullopt;
   if (*pack >= packs.size() || *length < 1 || *length > packs[*pack].size || *offset > packs[*pack].size - *length)
     return std::nullopt;
   if (*raw < 1 || *raw > block_raw_limit || *length > block_raw_limit * 2) return std::nullopt;
   return Block{static_cast<std::uint32_t>(*pack), *offset, static_cast<std::uint32_t>(*length),
                static_cast<std::uint32_t>(*raw), *sha};
-}
-
-bool lower_hex(std::string_view s, std::size_t digits) {
-  return s.size() == digits &&
-         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // [id, length, block, offset], or [length, block, offset] for the only chunk of a file.
@@ -74,7 +58,7 @@ std::optional<Chunk> chunk_of(const json::Value& v, const std::vector<Block>& bl
   const std::size_t at = named ? 1 : 0;
   auto sha = named ? string_at(v, 0) : std::optional(file_sha.substr(0, chunk_id_digits));
   auto length = u64_at(v, at), block = u64_at(v, at + 1), offset = u64_at(v, at + 2);
-  if (!sha || !length || !block || !offset || !lower_hex(*sha, chunk_id_digits)) return std::nullopt;
+  if (!sha || !length || !block || !offset || !hex::is_digits(*sha, chunk_id_digits, hex::Case::lower)) return std::nullopt;
   if (*length < 1 || *length > chunk_max || *block >= blocks.size() || *offset > blocks[*block].raw ||
       *length > blocks[*block].raw - *offset)
     return std::nullopt;
@@ -102,7 +86,7 @@ Result<Entry> entry_of(const json::Value& v, const std::vector<Block>& blocks) {
   auto size = json::u64_field(v, "size");
   auto sha = json::string_field(v, "sha256");
   auto chunks = json::field(v, "chunks");
-  if (!size || !sha || !lower_hex64(*sha) || !chunks || !(*chunks)->is_array() || *size > bundle_size_limit)
+  if (!size || !sha || !hex::is_64_digits(*sha, hex::Case::lower) || !chunks || !(*chunks)->is_array() || *size > bundle_size_limit)
     return fail(not_an_index);
   entry.size = *size;
   entry.sha256 = *sha;
@@ -118,8 +102,8 @@ Result<Entry> entry_of(const json::Value& v, const std::vector<Block>& blocks) {
     if (!patches->is_array() || patches->size() > 8) return fail(not_an_index);
     for (const auto& p : *patches) {
       auto base = json::string_field(p, "base");
-      auto artifact = artifact_of(p);
-      if (!base || !lower_hex64(*base) || !artifact) return fail(not_an_index);
+      auto artifact = wire::read_artifact(p);
+      if (!base || !hex::is_64_digits(*base, hex::Case::lower) || !artifact) return fail(not_an_index);
       entry.patches.push_back(Patch{*base, *artifact});
     }
   }
@@ -153,7 +137,7 @@ std::string index_text(const BundleIndex& index) {
   json::Ordered doc = json::Ordered::object();
   doc["format"] = 1;
   doc["packs"] = json::Ordered::array();
-  for (const auto& p : index.packs) doc["packs"].push_back({{"sha256", p.sha256}, {"size", p.size}});
+  for (const auto& p : index.packs) doc["packs"].push_back(wire::artifact_json(p));
   doc["blocks"] = json::Ordered::array();
   for (const auto& b : index.blocks) doc["blocks"].push_back({b.pack, b.offset, b.length, b.raw, b.sha256});
   doc["entries"] = json::Ordered::array();
@@ -199,7 +183,7 @@ Result<BundleIndex> read_index(std::string_view text) {
   if ((*entries)->size() > entries_limit) return fail(too_large);
   BundleIndex index;
   for (const auto& p : **packs) {
-    auto pack = artifact_of(p);
+    auto pack = wire::read_artifact(p);
     if (!pack) return fail(not_an_index);
     index.packs.push_back(std::move(*pack));
   }

@@ -1,34 +1,21 @@
 #include "quillmere/delta/index_head.hpp"
 
-#include <algorithm>
-
+#include "platform/hex.hpp"
 #include "platform/json.hpp"
+#include "quillmere/wire/artifact_record.hpp"
 
 namespace quillmere::delta {
 namespace {
 
 constexpr const char* not_a_head = "the bundle index head is not valid";
 
-bool lower_hex64(std::string_view s) {
-  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-std::optional<ArtifactRecord> record_of(const json::Value& v, std::uint64_t limit) {
-  auto sha = json::string_field(v, "sha256");
-  auto size = json::u64_field(v, "size");
-  if (!sha || !size || !lower_hex64(*sha) || *size < 1 || *size > limit) return std::nullopt;
-  return ArtifactRecord{*sha, *size};
-}
-
-json::Ordered record_json(const ArtifactRecord& r) { return {{"sha256", r.sha256}, {"size", r.size}}; }
-
 }  // namespace
 
 std::string head_text(const IndexHead& head) {
   json::Ordered doc = json::Ordered::object();
   doc["format"] = 1;
-  doc["index"] = record_json(head.index);
-  doc["text"] = record_json(head.text);
+  doc["index"] = wire::artifact_json(head.index);
+  doc["text"] = wire::artifact_json(head.text);
   doc["patches"] = json::Ordered::array();
   for (const auto& p : head.patches)
     doc["patches"].push_back({{"base", p.base}, {"sha256", p.patch.sha256}, {"size", p.patch.size}});
@@ -45,14 +32,14 @@ Result<IndexHead> read_head(std::string_view text) {
   auto patches = json::field(*doc, "patches");
   if (!format || *format != 1 || !index || !body || !patches || !(*patches)->is_array() || (*patches)->size() > 8)
     return fail(not_a_head);
-  auto index_record = record_of(**index, index_wire_limit);
-  auto text_record = record_of(**body, index_text_limit);
+  auto index_record = wire::read_artifact(**index, index_wire_limit);
+  auto text_record = wire::read_artifact(**body, index_text_limit);
   if (!index_record || !text_record) return fail(not_a_head);
   IndexHead head{*index_record, *text_record, {}};
   for (const auto& p : **patches) {
     auto base = json::string_field(p, "base");
-    auto patch = record_of(p, index_wire_limit);
-    if (!base || !lower_hex64(*base) || !patch) return fail(not_a_head);
+    auto patch = wire::read_artifact(p, index_wire_limit);
+    if (!base || !hex::is_64_digits(*base, hex::Case::lower) || !patch) return fail(not_a_head);
     head.patches.push_back({*base, *patch});
   }
   return head;

@@ -3,6 +3,7 @@
 #include "platform/crypto.hpp"
 #include "platform/hex.hpp"
 #include "platform/json.hpp"
+#include "quillmere/wire/artifact_record.hpp"
 
 namespace quillmere::wire {
 
@@ -12,12 +13,7 @@ using enum ManifestError;
 
 // A file record with a 64-digit digest and a size within the artifact limit, or nothing.
 std::optional<ArtifactRecord> artifact_from(const json::Value& value, DigestCase digits) {
-  auto sha256 = json::string_field(value, "sha256");
-  auto size = json::u64_field(value, "size");
-  const hex::Case letters = digits == DigestCase::Any ? hex::Case::any : hex::Case::lower;
-  if (!sha256 || !size || !hex::is_64_digits(*sha256, letters) || *size < 1 || *size > artifact_limit)
-    return std::nullopt;
-  return ArtifactRecord{*sha256, *size};
+  return read_artifact(value, artifact_limit, digits == DigestCase::Any ? hex::Case::any : hex::Case::lower);
 }
 
 // An optional artifact: absent and null are none; anything else must be well formed.

@@ -6,6 +6,7 @@
 #include "platform/crypto.hpp"
 #include "platform/json.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
+#include "quillmere/wire/artifact_record.hpp"
 #include "service/data_folder.hpp"
 #include "service/delta/bundle_walk.hpp"
 #include "service/files.hpp"
@@ -24,11 +25,9 @@ std::vector<ArtifactRecord> read_history(const fs::path& data) {
   if (!text) return out;
   auto doc = json::parse(*text);
   if (!doc || !doc->is_array()) return out;
-  for (const auto& item : *doc) {
-    auto sha = json::string_field(item, "sha256");
-    auto size = json::u64_field(item, "size");
-    if (sha && size) out.push_back({*sha, *size});
-  }
+  for (const auto& item : *doc)
+    if (auto record = quillmere::wire::read_artifact(item, quillmere::delta::index_wire_limit))
+      out.push_back(std::move(*record));
   return out;
 }
 
@@ -84,7 +83,7 @@ bool remember_index(const fs::path& data, const ArtifactRecord& index) {
   history.insert(history.begin(), index);
   if (history.size() > releases_patched_from) history.resize(releases_patched_from);
   json::Ordered doc = json::Ordered::array();
-  for (const auto& r : history) doc.push_back({{"sha256", r.sha256}, {"size", r.size}});
+  for (const auto& r : history) doc.push_back(quillmere::wire::artifact_json(r));
   return write_file_atomic(history_file(data), json::write(doc));
 }
 

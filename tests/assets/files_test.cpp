@@ -6,11 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "assets/art.hpp"
 #include "dev_paths.hpp"
+#include "support/temp_dir.hpp"
 
 namespace asset_test {
 namespace {
@@ -42,8 +42,8 @@ TEST(DataFiles, EveryFileOfTheFolderIsEmbeddedByItsName) {
 }
 
 TEST(Generator, PaintsTheSameBytesOnEveryRun) {
-  fs::path out = fs::temp_directory_path() / ("quill-artgen-test-" + std::to_string(::getpid()));
-  fs::create_directories(out);
+  const TempDir scratch("artgen");
+  const fs::path& out = scratch.path();
   std::string command = std::string("\"") + QUILL_ARTGEN + "\" art \"" + out.string() + "\" \"" + (out / "Quillmere.icns").string() + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_TRUE(same(art::background_png(), read(out / "background.png")));
@@ -51,7 +51,6 @@ TEST(Generator, PaintsTheSameBytesOnEveryRun) {
   auto built = read(fs::path(dev::build_dir) / "generated" / "Quillmere.icns");
   EXPECT_FALSE(built.empty());
   EXPECT_TRUE(same(built, read(out / "Quillmere.icns")));
-  fs::remove_all(out);
 }
 
 }  // namespace

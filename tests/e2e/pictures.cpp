@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/os/process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace e2e {
 
@@ -28,16 +29,6 @@ constexpr int least_gap = 20;
 // The reference drawings of this process, removed when it ends.
 class Drawings {
  public:
-  Drawings() {
-    std::string pattern = (fs::temp_directory_path() / "quillmere-e2e-references-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no folder for reference drawings");
-    folder_ = pattern;
-  }
-  ~Drawings() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   const gfx::Image& get(const Reference& reference) {
     std::string key = reference.program;
     for (const auto& s : reference.state) key += '\n' + s;
@@ -54,7 +45,7 @@ class Drawings {
   }
 
  private:
-  fs::path folder_;
+  TempDir folder_{"e2e-references"};
   std::map<std::string, gfx::Image> made_;
 };
 

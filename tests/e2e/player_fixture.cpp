@@ -1,5 +1,6 @@
 #include "player_fixture.hpp"
 #include "support/files.hpp"
+#include "support/temp_dir.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -25,18 +26,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Lets the owner change everything again, so that a folder made read-only can be removed.
-void writable_again(const fs::path& root) {
-  std::error_code ec;
-  fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-       it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    if (it->is_directory(ec) && !it->is_symlink(ec))
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-  }
-}
 
 // target/e2e/<Suite>.<Test>/ in the source tree: CI keeps target/.
 fs::path shots_folder() {
@@ -87,9 +76,8 @@ void PlayerMachine::SetUp() {
   ASSERT_GE(port_lock_, 0);
   ASSERT_EQ(::flock(port_lock_, LOCK_EX), 0);
 
-  std::string pattern = (fs::temp_directory_path() / "quillmere-e2e-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  root_ = pattern;
+  root_dir_.emplace("e2e");
+  root_ = root_dir_->path();
   home_ = root_ / "home";
   for (const char* folder : {"home", "tmp", "no-desktop", "studio"}) fs::create_directories(root_ / folder);
   std::error_code ignored;
@@ -114,11 +102,7 @@ void PlayerMachine::TearDown() {
   studio_.reset();
   display_.reset();
   reap_ended();
-  if (!root_.empty()) {
-    writable_again(root_);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  root_dir_.reset();
   if (port_lock_ >= 0) ::close(port_lock_);
 }
 

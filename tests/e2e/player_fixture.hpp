@@ -20,6 +20,7 @@
 #include "pictures.hpp"
 #include "processes.hpp"
 #include "studio.hpp"
+#include "support/temp_dir.hpp"
 
 namespace e2e {
 
@@ -66,6 +67,7 @@ class PlayerMachine : public ::testing::Test {
   // Everything the launched programs printed (the launcher and what it started share it).
   std::string printed() const;
 
+  std::optional<TempDir> root_dir_;  // removed, read-only folders and all, once the session is swept
   std::filesystem::path root_;
   std::filesystem::path home_;
   std::unique_ptr<VirtualDisplay> display_;

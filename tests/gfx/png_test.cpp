@@ -1,31 +1,25 @@
 // PNG encoding, decoding and saving.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/gfx/gfx.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-std::filesystem::path scratch_folder() {
-  auto folder = std::filesystem::temp_directory_path() / ("gfx-png-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  return folder;
-}
 }  // namespace
 
 TEST(GfxPng, SavedPictureReadsBackIdentical) {
   gfx::Image image{37, 23, {}};  // odd sizes, every byte different from its neighbours
   for (int i = 0; i < 37 * 23 * 4; ++i) image.rgba.push_back(static_cast<std::uint8_t>(i * 7 + i / 13));
-  const auto folder = scratch_folder();
+  const TempDir scratch("png");
+  const auto& folder = scratch.path();
   const auto path = folder / "picture.png";
   ASSERT_TRUE(gfx::save_png(image, path));
   auto decoded = gfx::decode_png(read_file(path));
@@ -34,7 +28,6 @@ TEST(GfxPng, SavedPictureReadsBackIdentical) {
   EXPECT_EQ(decoded->height, 23);
   EXPECT_EQ(decoded->rgba, image.rgba);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);  // no temporary left
-  std::filesystem::remove_all(folder);
 }
 
 TEST(GfxPng, ScreenReadBackSavesAsDrawn) {

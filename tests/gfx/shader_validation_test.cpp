@@ -16,6 +16,7 @@
 #include "platform/gfx/default_shaders.hpp"
 #include "platform/gfx/glsl410.hpp"
 #include "screen/lighting.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -38,12 +39,11 @@ const Shader PROGRAM_SHADERS[] = {
 
 // Whether glslangValidator accepts the source as this stage, under the version line it carries.
 bool valid(std::string_view source, ShaderStage stage) {
-  const fs::path file = fs::temp_directory_path() / ("quill-shader-" + std::to_string(getpid()) +
-                                                     (stage == ShaderStage::Vertex ? ".vert" : ".frag"));
+  const TempDir scratch("shader");
+  const fs::path file = scratch / (stage == ShaderStage::Vertex ? "shader.vert" : "shader.frag");
   std::ofstream(file, std::ios::binary) << source;
   const std::string command = std::string(GLSLANG_VALIDATOR) + " '" + file.string() + "' >/dev/null 2>&1";
   const int status = std::system(command.c_str());
-  fs::remove(file);
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

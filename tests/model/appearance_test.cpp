@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "appearance/appearance.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -73,9 +74,7 @@ TEST(AppearanceParse, FieldsAndLines) {
 class AppearanceFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/look-home-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    home_ = pattern;
+    home_ = home_dir_.path();
     if (const char* old = std::getenv("HOME")) saved_home_ = old;
     ::setenv("HOME", home_.c_str(), 1);
   }
@@ -84,7 +83,6 @@ class AppearanceFiles : public ::testing::Test {
       ::setenv("HOME", saved_home_->c_str(), 1);
     else
       ::unsetenv("HOME");
-    fs::remove_all(home_);
   }
   fs::path folder(const char* name) const { return home_ / "Library" / "Application Support" / name; }
   fs::path write(const char* name, const std::string& text) const {
@@ -94,6 +92,7 @@ class AppearanceFiles : public ::testing::Test {
     return file;
   }
 
+  TempDir home_dir_{"look-home"};
   fs::path home_;
   std::optional<std::string> saved_home_;
 };

@@ -11,6 +11,7 @@
 
 #include "platform/os/process.hpp"
 #include "quillmere/wire/wire.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -22,14 +23,6 @@ const std::string kTicket = "0123456789abcdef0123456789ABCDEF0123456789abcdef012
 class Process : public testing::Test {
  protected:
   static void SetUpTestSuite() { os::ignore_sigpipe(); }  // as the launcher does at start-up
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("foundation-process-" + std::to_string(getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   static std::string read(const fs::path& p) {
     std::ifstream in(p);
     std::stringstream s;
@@ -37,7 +30,8 @@ class Process : public testing::Test {
     return s.str();
   }
 
-  fs::path dir_;
+  TempDir temp_{"process"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(Process, RunReportsExitStatusAndPassesArgumentsVerbatim) {

@@ -14,6 +14,7 @@
 
 #include "hub/hub.hpp"
 #include "platform/channel.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -34,14 +35,9 @@ hub::Hub quiet_hub() {
 class HomeWithSettings : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/portrait-home-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
     fs::create_directories(settings_folder());
     setenv("HOME", home_.c_str(), 1);
   }
-  void TearDown() override { fs::remove_all(home_); }
-
   fs::path settings_folder() const { return home_ / "Library" / "Application Support" / "Quillmere"; }
 
   // Written under another name and moved into place, as the game should.
@@ -51,7 +47,8 @@ class HomeWithSettings : public testing::Test {
     fs::rename(partial, settings_folder() / "settings.txt");
   }
 
-  fs::path home_;
+  TempDir home_dir_{"portrait-home"};
+  const fs::path home_ = home_dir_.path();
 };
 
 TEST_F(HomeWithSettings, ChangedLookShowsWithinTwoSecondsAndFileIsReadAtMostEveryTwo) {

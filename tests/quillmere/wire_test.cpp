@@ -7,6 +7,7 @@
 #include <csignal>
 #include <string>
 
+#include "quillmere/wire/artifact_record.hpp"
 #include "quillmere/wire/wire.hpp"
 
 namespace {
@@ -175,6 +176,46 @@ TEST(WireNames, TicketOk) {
   EXPECT_FALSE(wire::ticket_ok(mixed + "0"));
   EXPECT_FALSE(wire::ticket_ok("z" + mixed.substr(1)));
   EXPECT_FALSE(wire::ticket_ok(""));
+}
+
+// Every reader of a stored file's record (the manifest, the bundle index and its head, the
+// service's delta history) takes and refuses the same ones.
+TEST(WireArtifact, RecordsWithinTheirRulesOnly) {
+  const std::string lower(64, 'e'), upper(64, 'E');
+  struct Case {
+    const char* name;
+    std::string json;
+    hex::Case letters;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"smallest", R"({"sha256":")" + lower + R"(","size":1})", hex::Case::lower, true},
+      {"at the limit", R"({"sha256":")" + lower + R"(","size":1000})", hex::Case::lower, true},
+      {"other keys are the caller's", R"({"base":"x","sha256":")" + lower + R"(","size":5})", hex::Case::lower, true},
+      {"upper case where any case goes", R"({"sha256":")" + upper + R"(","size":5})", hex::Case::any, true},
+      {"upper case where lower is asked", R"({"sha256":")" + upper + R"(","size":5})", hex::Case::lower, false},
+      {"empty", R"({"sha256":")" + lower + R"(","size":0})", hex::Case::lower, false},
+      {"past the limit", R"({"sha256":")" + lower + R"(","size":1001})", hex::Case::lower, false},
+      {"63 digits", R"({"sha256":")" + lower.substr(1) + R"(","size":5})", hex::Case::lower, false},
+      {"65 digits", R"({"sha256":")" + lower + R"(e","size":5})", hex::Case::lower, false},
+      {"a path for a digest", R"({"sha256":"../../../../etc/passwd","size":5})", hex::Case::any, false},
+      {"size as text", R"({"sha256":")" + lower + R"(","size":"5"})", hex::Case::lower, false},
+      {"negative size", R"({"sha256":")" + lower + R"(","size":-5})", hex::Case::lower, false},
+      {"no size", R"({"sha256":")" + lower + R"("})", hex::Case::lower, false},
+      {"no digest", R"({"size":5})", hex::Case::lower, false},
+      {"not an object", R"([")" + lower + R"(",5])", hex::Case::lower, false},
+  };
+  for (const Case& c : cases) {
+    auto value = json::parse(c.json);
+    ASSERT_TRUE(value) << c.name;
+    auto record = wire::read_artifact(*value, 1000, c.letters);
+    EXPECT_EQ(record.has_value(), c.taken) << c.name;
+    if (record) {  // written back as the stored files hold it, keys in this order
+      EXPECT_EQ(json::write(wire::artifact_json(*record)),
+                R"({"sha256":")" + record->sha256 + R"(","size":)" + std::to_string(record->size) + "}")
+          << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/crypto.hpp"
+#include "service/delta/earlier_release.hpp"
 #include "service/release_record.hpp"
 #include "service/signing_key.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -76,6 +78,23 @@ TEST_F(RecordTest, EachProblemIsNamed) {
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), c.message);
   }
+}
+
+
+// The delta history holds the index records of the last releases; a malformed one (hand-edited,
+// or naming a path instead of a digest) must not take the place of a real earlier release.
+TEST(DeltaHistory, KeepsOnlyWellFormedRecordsOfTheNewestReleases) {
+  TempDir data("history");
+  const std::string older(64, 'b'), oldest(64, 'c'), newest(64, 'd');
+  write_text(data / "releases/delta-history.json",
+             R"([{"sha256":")" + std::string(64, 'A') + R"(","size":10},)" +
+                 R"({"sha256":"../../accounts.sqlite","size":10},{"sha256":")" + older +
+                 R"(","size":0},{"sha256":")" + older + R"(","size":20},{"sha256":")" + oldest +
+                 R"(","size":30}])");
+  ASSERT_TRUE(service::delta::remember_index(data.path(), {newest, 40}));
+  EXPECT_EQ(read_text(data / "releases/delta-history.json"),
+            R"([{"sha256":")" + newest + R"(","size":40},{"sha256":")" + older + R"(","size":20},{"sha256":")" +
+                oldest + R"(","size":30}])");
 }
 
 }  // namespace

@@ -19,24 +19,12 @@
 
 #include "browser/login.hpp"
 #include "platform/channel.hpp"
+#include "support/temp_dir.hpp"
 
 namespace signin_test {
 
 using namespace std::chrono_literals;
 using Outcome = Result<quillmere::wire::GameTicket>;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "signin-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // An executable shell script in `dir` with this body.
 inline std::string write_script(const std::filesystem::path& dir, const std::string& name, const std::string& body) {

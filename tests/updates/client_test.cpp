@@ -16,6 +16,7 @@
 #include "support/loopback.hpp"
 #include "platform/crypto.hpp"
 #include "support/signing.hpp"
+#include "support/temp_dir.hpp"
 #include "texts.hpp"
 #include "updates/artifact.hpp"
 #include "updates/atomic_write.hpp"
@@ -250,22 +251,18 @@ class Install : public Service {
  protected:
   void SetUp() override {
     Service::SetUp();
-    root = fs::temp_directory_path() / ("install-test-" + std::to_string(::getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
     artifact_body.resize(300'000);
     for (std::size_t i = 0; i < artifact_body.size(); ++i) artifact_body[i] = static_cast<char>(i * 31 + 7);
     artifact = {crypto::sha256_hex(artifact_body), artifact_body.size()};
   }
-  void TearDown() override { fs::remove_all(root); }
   std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  fs::path root;
+  TempDir temp{"install"};
+  const fs::path root = temp.path();
   updates::Artifact artifact;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/crypto.hpp"
+#include "support/temp_dir.hpp"
 #include "texts.hpp"
 #include "updates/artifact.hpp"
 #include "updates/atomic_write.hpp"
@@ -54,14 +55,8 @@ std::string file_text(const fs::path& p) {
 
 class Folder : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("files-test-" + std::to_string(::getpid()) + "-" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  TempDir temp{"files"};
+  const fs::path dir = temp.path();
 };
 
 std::string pid() { return std::to_string(::getpid()); }
@@ -337,8 +332,8 @@ TEST(IntakeFaults, LargeBodiesAreHashedAndCopiedExactly) {
   std::vector<std::uint8_t> content(3 * (1 << 20) + 12'345);
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>((i * 131) >> 3);
   const updates::Artifact artifact{crypto::sha256_hex(content), content.size()};
-  const fs::path dir = fs::temp_directory_path() / ("intake-test-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const TempDir temp("intake");
+  const fs::path& dir = temp.path();
   auto [tx, rx] = channel::make<updates::Event>();
   for (std::size_t chunk : {1'000u, 65'536u, 777'777u, 4u << 20}) {
     auto changed = content;
@@ -361,7 +356,6 @@ TEST(IntakeFaults, LargeBodiesAreHashedAndCopiedExactly) {
       EXPECT_TRUE(updates::intact(artifact, dir / "copy")) << chunk;
     }
   }
-  fs::remove_all(dir);
 }
 
 TEST(IntakeFaults, ClosedWindowDoesNotStopTheDownload) {

@@ -5,17 +5,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "dev_paths.hpp"
 #include "support/loopback.hpp"
 #include "platform/net/http.hpp"
 #include "platform/settings.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
 std::filesystem::path key_log() {
-  return std::filesystem::temp_directory_path() / ("quillmere-keylog-" + std::to_string(getpid()));
+  static const TempDir folder("keylog");
+  return folder / "keys";
 }
 
 TEST(ClientSecrets, NoSessionKeysAreLoggedEvenWhenAsked) {
@@ -37,7 +38,6 @@ TEST(ClientSecrets, NoSessionKeysAreLoggedEvenWhenAsked) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(key_log(), ec);
   EXPECT_TRUE(ec || size == 0) << "TLS secrets were written to " << key_log();
-  std::filesystem::remove(key_log(), ec);
 }
 
 }  // namespace

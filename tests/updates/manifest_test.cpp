@@ -11,6 +11,7 @@
 #include "dev_paths.hpp"
 #include "platform/crypto.hpp"
 #include "support/signing.hpp"
+#include "support/temp_dir.hpp"
 #include "texts.hpp"
 #include "updates/manifest.hpp"
 
@@ -138,15 +139,9 @@ TEST(Verify, DuplicatedKeyInsideSignedPayloadIsRefused) {
 
 class CacheDir : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("manifest-test-" + std::to_string(::getpid()) + "-" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   void put(const std::string& name, const std::string& bytes) { std::ofstream(dir / name, std::ios::binary) << bytes; }
-  fs::path dir;
+  TempDir temp{"manifest"};
+  const fs::path dir = temp.path();
 };
 
 TEST_F(CacheDir, LatestPicksTheHighestRevisionAndSkipsOversizedFiles) {
