@@ -1,6 +1,8 @@
 #pragma once
-// Unbounded multi-producer channel: the only link between threads. Sending never blocks and
-// fails once the receiver is gone; receiving never blocks and tells Empty from Disconnected.
+// Unbounded multi-producer channel: how the jobs report to the window task (start-up work hands
+// its result over in futures, a download's readers wait on its condition variable). Sending never
+// blocks and fails once the receiver is gone; receiving never blocks and tells Empty from
+// Disconnected.
 #include <deque>
 #include <memory>
 #include <mutex>
