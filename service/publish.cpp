@@ -130,22 +130,36 @@ std::expected<Artifact, std::string> store_artifact(const fs::path& data, const 
   return Artifact{digest->sha256, digest->size};
 }
 
-std::expected<ReleaseRecord, std::string> publish(const PublishRequest& request) {
-  if (request.version.empty()) return Error("the version must not be empty");
-  if (request.revision == 0 || request.launcher_build == 0) return Error("the revision and launcher build must not be 0");
-  if (!request.allow_rollback)
-    if (auto problem = rollback_problem(request)) return Error(*problem);
-  if (auto problem = check_game_bundle(request.game_bundle)) return Error(*problem);
-  if (request.launcher_bundle)
-    if (auto problem = check_launcher_bundle(*request.launcher_bundle, request.launcher_build)) return Error(*problem);
+namespace {
 
+// What makes the request unpublishable, before anything is stored.
+std::optional<std::string> request_problem(const PublishRequest& request) {
+  if (request.version.empty()) return "the version must not be empty";
+  if (request.revision == 0 || request.launcher_build == 0) return "the revision and launcher build must not be 0";
+  if (!request.allow_rollback)
+    if (auto problem = rollback_problem(request)) return problem;
+  if (auto problem = check_game_bundle(request.game_bundle)) return problem;
+  if (request.launcher_bundle)
+    if (auto problem = check_launcher_bundle(*request.launcher_bundle, request.launcher_build)) return problem;
+  return std::nullopt;
+}
+
+// The release's files in the store, and the record naming them (with the delta index built,
+// when asked for, to be remembered once the manifest is written).
+struct Stored {
+  ReleaseRecord release;
+  std::optional<delta::BuiltIndex> index;
+};
+
+std::expected<Stored, std::string> store_release(const PublishRequest& request) {
   DataFolder folder{request.data};
   std::error_code ec;
   fs::create_directories(folder.artifacts(), ec);
   fs::create_directories(folder.manifest().parent_path(), ec);
   if (ec) return Error("cannot create the folders of " + request.data.string());
 
-  ReleaseRecord release;
+  Stored stored;
+  ReleaseRecord& release = stored.release;
   release.version = request.version;
   release.revision = request.revision;
   release.launcher_build = request.launcher_build;
@@ -158,11 +172,10 @@ std::expected<ReleaseRecord, std::string> publish(const PublishRequest& request)
   release.game = *game;
   release.launcher = *launcher;
   release.mac_game = MacGame{*game_zip, *game};
-  std::optional<delta::BuiltIndex> index;
   if (request.delta_index) {
     auto built = delta::build_index(request.data, request.game_bundle);
     if (!built) return Error(built.error());
-    index = *built;
+    stored.index = *built;
     release.mac_game->index = built->head;
   }
   if (request.launcher_bundle) {
@@ -173,16 +186,31 @@ std::expected<ReleaseRecord, std::string> publish(const PublishRequest& request)
     release.mac_bundle = *bundle_zip;
     release.mac_executable = *executable;
   }
+  return stored;
+}
 
-  std::string payload = payload_text(release);
+// Signs the record and writes the manifest envelope, then the delta history it names.
+std::optional<std::string> sign_and_write(const PublishRequest& request, const Stored& stored) {
+  DataFolder folder{request.data};
+  std::string payload = payload_text(stored.release);
   auto signature = sign(request.key, crypto::bytes_of(payload));
-  if (!signature) return Error(signature.error());
+  if (!signature) return signature.error();
   std::string envelope = envelope_text(payload, *signature);
-  if (envelope.size() > envelope_limit) return Error("the manifest would exceed 8192 bytes; shorten the version");
-  if (!write_file_atomic(folder.manifest(), envelope)) return Error("cannot write " + folder.manifest().string());
-  if (index && !delta::remember_index(request.data, index->index))
-    return Error("cannot write the delta history of " + request.data.string());
-  return release;
+  if (envelope.size() > envelope_limit) return "the manifest would exceed 8192 bytes; shorten the version";
+  if (!write_file_atomic(folder.manifest(), envelope)) return "cannot write " + folder.manifest().string();
+  if (stored.index && !delta::remember_index(request.data, stored.index->index))
+    return "cannot write the delta history of " + request.data.string();
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<ReleaseRecord, std::string> publish(const PublishRequest& request) {
+  if (auto problem = request_problem(request)) return Error(*problem);
+  auto stored = store_release(request);
+  if (!stored) return Error(stored.error());
+  if (auto problem = sign_and_write(request, *stored)) return Error(*problem);
+  return stored->release;
 }
 
 }  // namespace service
