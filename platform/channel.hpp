@@ -1,6 +1,7 @@
 #pragma once
-// Unbounded multi-producer channel: how the jobs report to the window task (start-up work hands
-// its result over in futures, a download's readers wait on its condition variable). Sending never
+// Unbounded multi-producer channel: how the jobs, the hub poller and the window task talk. (A
+// result awaited once, such as start-up work, comes in a future instead, and the threads inside
+// one operation, such as a download and its readers, share a condition variable.) Sending never
 // blocks and fails once the receiver is gone; receiving never blocks and tells Empty from
 // Disconnected.
 #include <deque>
