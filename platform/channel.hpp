@@ -1,6 +1,9 @@
 #pragma once
-// Unbounded multi-producer channel: the only link between threads. Sending never blocks and
-// fails once the receiver is gone; receiving never blocks and tells Empty from Disconnected.
+// Unbounded multi-producer channel: how the jobs, the hub poller and the window task talk. (A
+// result awaited once, such as start-up work, comes in a future instead, and the threads inside
+// one operation, such as a download and its readers, share a condition variable.) Sending never
+// blocks and fails once the receiver is gone; receiving never blocks and tells Empty from
+// Disconnected.
 #include <deque>
 #include <memory>
 #include <mutex>

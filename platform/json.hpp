@@ -32,7 +32,8 @@ const Value* optional_field(const Value& object, const char* key);
 // A value read as an unsigned 64-bit integer under the rule above.
 JsonResult<std::uint64_t> as_u64(const Value& value);
 
-// Compact text: no spaces, no line breaks, keys in insertion order when built with ordered().
+// Compact text: no spaces, no line breaks; a Value's keys come out sorted, an Ordered's (below)
+// in the order they were added.
 std::string write(const Value& value);
 
 // An object that keeps its keys in the order they were added, for writing records.

@@ -65,29 +65,29 @@ Result<void> lay_out(const fs::path& out, const fs::path& executable, const std:
 
 }  // namespace
 
-Result<void> make_game_bundle(const fs::path& out, const GameBundleSpec& spec) {
-  auto digest = file_digest(spec.executable);
+Result<void> make_game_bundle(const fs::path& out, const GameBundleParts& parts) {
+  auto digest = file_digest(parts.executable);
   if (!digest) return fail(unreadable_input);
   PlistStrings info{
-      {"CFBundleIdentifier", spec.bundle_id},
+      {"CFBundleIdentifier", parts.bundle_id},
       {"CFBundleExecutable", game_executable_name},
       {"CFBundleName", "Quillmere"},
       {"CFBundleDisplayName", "Quillmere"},
       {"CFBundleIconFile", game_icon_name},
       {"CFBundlePackageType", "APPL"},
-      {"CFBundleVersion", spec.version},
-      {"CFBundleShortVersionString", spec.version},
+      {"CFBundleVersion", parts.version},
+      {"CFBundleShortVersionString", parts.version},
       {"QuillmereGameSHA256", digest->sha256},
   };
-  return lay_out(out, spec.executable, game_executable_name, spec.icon, game_icon_name, info_plist_xml(info));
+  return lay_out(out, parts.executable, game_executable_name, parts.icon, game_icon_name, info_plist_xml(info));
 }
 
-Result<void> make_launcher_bundle(const fs::path& out, const LauncherBundleSpec& spec) {
-  if (!bundle_id_ok(spec.bundle_id)) return fail(bad_bundle_id);
-  std::string build = std::to_string(spec.build);
+Result<void> make_launcher_bundle(const fs::path& out, const LauncherBundleParts& parts) {
+  if (!bundle_id_ok(parts.bundle_id)) return fail(bad_bundle_id);
+  std::string build = std::to_string(parts.build);
   std::string icon_name = "Quillmere-" + build + ".icns";
-  return lay_out(out, spec.executable, launcher_executable_name, spec.icon, icon_name,
-                 launcher_info_plist(build, spec.bundle_id));
+  return lay_out(out, parts.executable, launcher_executable_name, parts.icon, icon_name,
+                 launcher_info_plist(build, parts.bundle_id));
 }
 
 fs::path bundle_executable(const fs::path& bundle, const std::string& name) {

@@ -18,14 +18,14 @@ inline constexpr const char* game_icon_name = "Quillmere.icns";
 inline constexpr const char* launcher_bundle_name = "Quillmere Launcher.app";
 inline constexpr const char* launcher_executable_name = "QuillmereLauncher";
 
-struct GameBundleSpec {
+struct GameBundleParts {
   std::filesystem::path executable;
   std::filesystem::path icon;
   std::string version;    // CFBundleVersion
   std::string bundle_id;  // CFBundleIdentifier
 };
 
-struct LauncherBundleSpec {
+struct LauncherBundleParts {
   std::filesystem::path executable;
   std::filesystem::path icon;
   std::uint64_t build = 0;  // CFBundleVersion, and the build icon's name
@@ -34,8 +34,8 @@ struct LauncherBundleSpec {
 
 // `out` must not exist yet. The game's Info.plist declares the executable's SHA-256 as
 // QuillmereGameSHA256: the game build the release names.
-Result<void> make_game_bundle(const std::filesystem::path& out, const GameBundleSpec& spec);
-Result<void> make_launcher_bundle(const std::filesystem::path& out, const LauncherBundleSpec& spec);
+Result<void> make_game_bundle(const std::filesystem::path& out, const GameBundleParts& parts);
+Result<void> make_launcher_bundle(const std::filesystem::path& out, const LauncherBundleParts& parts);
 
 // "Contents/MacOS/<name>" and "Contents/Resources/Quillmere-<build>.icns" of a bundle.
 std::filesystem::path bundle_executable(const std::filesystem::path& bundle, const std::string& name);

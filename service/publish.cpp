@@ -85,10 +85,10 @@ std::expected<Artifact, std::string> zip_and_store(const fs::path& data, const f
 
 // Launchers refuse a release below the one they hold; one they hold can only have come from the
 // manifest now published, and only if this key signed it.
-std::optional<std::string> rollback_problem(const PublishSpec& spec) {
-  auto text = read_file(DataFolder{spec.data}.manifest(), envelope_limit);
+std::optional<std::string> rollback_problem(const PublishRequest& request) {
+  auto text = read_file(DataFolder{request.data}.manifest(), envelope_limit);
   if (!text) return std::nullopt;
-  auto published = read_envelope(*text, spec.key.public_key);
+  auto published = read_envelope(*text, request.key.public_key);
   if (!published) return std::nullopt;
   auto lower = [&](const char* what, std::uint64_t wanted, std::uint64_t held) -> std::optional<std::string> {
     if (wanted >= held) return std::nullopt;
@@ -96,8 +96,8 @@ std::optional<std::string> rollback_problem(const PublishSpec& spec) {
            std::to_string(held) + ": launchers that have the published release would refuse every update" +
            " (--allow-rollback publishes it all the same)";
   };
-  if (auto problem = lower("revision", spec.revision, published->revision)) return problem;
-  return lower("launcher build", spec.launcher_build, published->launcher_build);
+  if (auto problem = lower("revision", request.revision, published->revision)) return problem;
+  return lower("launcher build", request.launcher_build, published->launcher_build);
 }
 
 }  // namespace
@@ -130,59 +130,87 @@ std::expected<Artifact, std::string> store_artifact(const fs::path& data, const 
   return Artifact{digest->sha256, digest->size};
 }
 
-std::expected<ReleaseRecord, std::string> publish(const PublishSpec& spec) {
-  if (spec.version.empty()) return Error("the version must not be empty");
-  if (spec.revision == 0 || spec.launcher_build == 0) return Error("the revision and launcher build must not be 0");
-  if (!spec.allow_rollback)
-    if (auto problem = rollback_problem(spec)) return Error(*problem);
-  if (auto problem = check_game_bundle(spec.game_bundle)) return Error(*problem);
-  if (spec.launcher_bundle)
-    if (auto problem = check_launcher_bundle(*spec.launcher_bundle, spec.launcher_build)) return Error(*problem);
+namespace {
 
-  DataFolder folder{spec.data};
+// What makes the request unpublishable, before anything is stored.
+std::optional<std::string> request_problem(const PublishRequest& request) {
+  if (request.version.empty()) return "the version must not be empty";
+  if (request.revision == 0 || request.launcher_build == 0) return "the revision and launcher build must not be 0";
+  if (!request.allow_rollback)
+    if (auto problem = rollback_problem(request)) return problem;
+  if (auto problem = check_game_bundle(request.game_bundle)) return problem;
+  if (request.launcher_bundle)
+    if (auto problem = check_launcher_bundle(*request.launcher_bundle, request.launcher_build)) return problem;
+  return std::nullopt;
+}
+
+// The release's files in the store, and the record naming them (with the delta index built,
+// when asked for, to be remembered once the manifest is written).
+struct Stored {
+  ReleaseRecord release;
+  std::optional<delta::BuiltIndex> index;
+};
+
+std::expected<Stored, std::string> store_release(const PublishRequest& request) {
+  DataFolder folder{request.data};
   std::error_code ec;
   fs::create_directories(folder.artifacts(), ec);
   fs::create_directories(folder.manifest().parent_path(), ec);
-  if (ec) return Error("cannot create the folders of " + spec.data.string());
+  if (ec) return Error("cannot create the folders of " + request.data.string());
 
-  ReleaseRecord release;
-  release.version = spec.version;
-  release.revision = spec.revision;
-  release.launcher_build = spec.launcher_build;
-  auto game = store_artifact(spec.data, bundle_executable(spec.game_bundle, game_executable_name));
+  Stored stored;
+  ReleaseRecord& release = stored.release;
+  release.version = request.version;
+  release.revision = request.revision;
+  release.launcher_build = request.launcher_build;
+  auto game = store_artifact(request.data, bundle_executable(request.game_bundle, game_executable_name));
   if (!game) return Error(game.error());
-  auto game_zip = zip_and_store(spec.data, spec.game_bundle);
+  auto game_zip = zip_and_store(request.data, request.game_bundle);
   if (!game_zip) return Error(game_zip.error());
-  auto launcher = store_artifact(spec.data, spec.launcher);
+  auto launcher = store_artifact(request.data, request.launcher);
   if (!launcher) return Error(launcher.error());
   release.game = *game;
   release.launcher = *launcher;
   release.mac_game = MacGame{*game_zip, *game};
-  std::optional<delta::BuiltIndex> index;
-  if (spec.delta_index) {
-    auto built = delta::build_index(spec.data, spec.game_bundle);
+  if (request.delta_index) {
+    auto built = delta::build_index(request.data, request.game_bundle);
     if (!built) return Error(built.error());
-    index = *built;
+    stored.index = *built;
     release.mac_game->index = built->head;
   }
-  if (spec.launcher_bundle) {
-    auto bundle_zip = zip_and_store(spec.data, *spec.launcher_bundle);
+  if (request.launcher_bundle) {
+    auto bundle_zip = zip_and_store(request.data, *request.launcher_bundle);
     if (!bundle_zip) return Error(bundle_zip.error());
-    auto executable = store_artifact(spec.data, bundle_executable(*spec.launcher_bundle, launcher_executable_name));
+    auto executable = store_artifact(request.data, bundle_executable(*request.launcher_bundle, launcher_executable_name));
     if (!executable) return Error(executable.error());
     release.mac_bundle = *bundle_zip;
     release.mac_executable = *executable;
   }
+  return stored;
+}
 
-  std::string payload = payload_text(release);
-  auto signature = sign(spec.key, crypto::bytes_of(payload));
-  if (!signature) return Error(signature.error());
+// Signs the record and writes the manifest envelope, then the delta history it names.
+std::optional<std::string> sign_and_write(const PublishRequest& request, const Stored& stored) {
+  DataFolder folder{request.data};
+  std::string payload = payload_text(stored.release);
+  auto signature = sign(request.key, crypto::bytes_of(payload));
+  if (!signature) return signature.error();
   std::string envelope = envelope_text(payload, *signature);
-  if (envelope.size() > envelope_limit) return Error("the manifest would exceed 8192 bytes; shorten the version");
-  if (!write_file_atomic(folder.manifest(), envelope)) return Error("cannot write " + folder.manifest().string());
-  if (index && !delta::remember_index(spec.data, index->index))
-    return Error("cannot write the delta history of " + spec.data.string());
-  return release;
+  if (envelope.size() > envelope_limit) return "the manifest would exceed 8192 bytes; shorten the version";
+  if (!write_file_atomic(folder.manifest(), envelope)) return "cannot write " + folder.manifest().string();
+  if (stored.index && !delta::remember_index(request.data, stored.index->index))
+    return "cannot write the delta history of " + request.data.string();
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<ReleaseRecord, std::string> publish(const PublishRequest& request) {
+  if (auto problem = request_problem(request)) return Error(*problem);
+  auto stored = store_release(request);
+  if (!stored) return Error(stored.error());
+  if (auto problem = sign_and_write(request, *stored)) return Error(*problem);
+  return stored->release;
 }
 
 }  // namespace service

@@ -12,7 +12,7 @@
 
 namespace service {
 
-struct PublishSpec {
+struct PublishRequest {
   std::filesystem::path data;
   std::filesystem::path game_bundle;                     // a sealed Quillmere.app
   std::filesystem::path launcher;                        // the stand-alone launcher executable
@@ -30,7 +30,7 @@ struct PublishSpec {
 
 // The published release, or a message naming the problem (nothing is published then). A release
 // that launchers holding the published one would refuse as a rollback is a problem too.
-std::expected<ReleaseRecord, std::string> publish(const PublishSpec& spec);
+std::expected<ReleaseRecord, std::string> publish(const PublishRequest& request);
 
 // Copies a file into the data folder's store under its digest (kept if already there).
 std::expected<Artifact, std::string> store_artifact(const std::filesystem::path& data, const std::filesystem::path& file);

@@ -153,20 +153,20 @@ int publish_release(std::span<const std::string> args) {
   if (!revision || !build) return failed("--revision and --launcher-build take positive numbers");
   auto key = load_signing_key(options->get("--key", dev::release_private));
   if (!key) return failed(key.error());
-  PublishSpec spec{options->get("--data"),    options->get("--game-bundle"), options->get("--launcher"),
-                   std::nullopt,              options->get("--version"),     *revision,
-                   *build,                    *key};
-  if (options->has("--launcher-bundle")) spec.launcher_bundle = options->get("--launcher-bundle");
-  spec.allow_rollback = options->has("--allow-rollback");
+  PublishRequest request{options->get("--data"),    options->get("--game-bundle"), options->get("--launcher"),
+                         std::nullopt,              options->get("--version"),     *revision,
+                         *build,                    *key};
+  if (options->has("--launcher-bundle")) request.launcher_bundle = options->get("--launcher-bundle");
+  request.allow_rollback = options->has("--allow-rollback");
   if (options->has("--index")) {
     if (options->get("--index") != "yes" && options->get("--index") != "no") return usage();
-    spec.delta_index = options->get("--index") == "yes";
+    request.delta_index = options->get("--index") == "yes";
   }
-  auto release = publish(spec);
+  auto release = publish(request);
   if (!release) return failed(release.error());
   std::fprintf(stderr, "quillmere-release: published %s revision %llu (launcher build %llu) in %s\n",
                release->version.c_str(), static_cast<unsigned long long>(release->revision),
-               static_cast<unsigned long long>(release->launcher_build), spec.data.c_str());
+               static_cast<unsigned long long>(release->launcher_build), request.data.c_str());
   return 0;
 }
 

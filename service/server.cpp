@@ -66,6 +66,58 @@ void configure(httplib::Server& server, ServiceState& state) {
 
 }  // namespace
 
+namespace {
+
+// What is wrong with an option's value, if anything.
+using Problem = std::optional<std::string>;
+
+Problem lifetime(std::chrono::seconds& into, const std::string& name, const std::string& value) {
+  auto seconds = number(value, 1, 100'000'000);
+  if (!seconds) return name + " takes a number of seconds";
+  into = std::chrono::seconds(*seconds);
+  return std::nullopt;
+}
+
+// Each option that takes a value, and how it is taken.
+struct Option {
+  const char* name;
+  Problem (*take)(ServiceOptions& options, const std::string& name, const std::string& value);
+};
+
+constexpr Option options_taken[] = {
+    {"--port",
+     [](ServiceOptions& o, const std::string&, const std::string& value) -> Problem {
+       auto port = number(value, 0, 65535);
+       if (!port) return "--port takes a number from 0 to 65535";
+       o.port = static_cast<int>(*port);
+       return std::nullopt;
+     }},
+    {"--data", [](ServiceOptions& o, const std::string&, const std::string& value) -> Problem {
+       o.data = value;
+       return std::nullopt;
+     }},
+    {"--cert", [](ServiceOptions& o, const std::string&, const std::string& value) -> Problem {
+       o.cert = value;
+       return std::nullopt;
+     }},
+    {"--key", [](ServiceOptions& o, const std::string&, const std::string& value) -> Problem {
+       o.key = value;
+       return std::nullopt;
+     }},
+    {"--release-key", [](ServiceOptions& o, const std::string&, const std::string& value) -> Problem {
+       o.release_key = value;
+       return std::nullopt;
+     }},
+    {"--code-lifetime", [](ServiceOptions& o, const std::string& name, const std::string& value) {
+       return lifetime(o.lifetimes.code, name, value);
+     }},
+    {"--ticket-lifetime", [](ServiceOptions& o, const std::string& name, const std::string& value) {
+       return lifetime(o.lifetimes.ticket, name, value);
+     }},
+};
+
+}  // namespace
+
 std::expected<ServiceOptions, std::string> parse_service_options(std::span<const std::string> args) {
   using Error = std::unexpected<std::string>;
   ServiceOptions options;
@@ -80,28 +132,13 @@ std::expected<ServiceOptions, std::string> parse_service_options(std::span<const
       return options;
     }
     if (i + 1 >= args.size()) return Error(name + " needs a value");
-    const std::string& value = args[i + 1];
-    if (name == "--port") {
-      auto port = number(value, 0, 65535);
-      if (!port) return Error("--port takes a number from 0 to 65535");
-      options.port = static_cast<int>(*port);
-    } else if (name == "--data") {
-      options.data = value;
-    } else if (name == "--cert") {
-      options.cert = value;
-      cert_given = true;
-    } else if (name == "--key") {
-      options.key = value;
-      key_given = true;
-    } else if (name == "--release-key") {
-      options.release_key = value;
-    } else if (name == "--code-lifetime" || name == "--ticket-lifetime") {
-      auto seconds = number(value, 1, 100'000'000);
-      if (!seconds) return Error(name + " takes a number of seconds");
-      (name == "--code-lifetime" ? options.lifetimes.code : options.lifetimes.ticket) = std::chrono::seconds(*seconds);
-    } else {
-      return Error("unknown option " + name);
-    }
+    const Option* option = nullptr;
+    for (const Option& known : options_taken)
+      if (name == known.name) option = &known;
+    if (!option) return Error("unknown option " + name);
+    if (auto problem = option->take(options, name, args[i + 1])) return Error(*problem);
+    cert_given = cert_given || name == "--cert";
+    key_given = key_given || name == "--key";
   }
   if (options.port < 0) return Error("--port is required");
   if (options.data.empty()) return Error("--data is required");
@@ -109,26 +146,61 @@ std::expected<ServiceOptions, std::string> parse_service_options(std::span<const
   return options;
 }
 
-int run_service(const ServiceOptions& options) {
+namespace {
+
+// The state to serve from, once the data folder holds a release the release key verifies;
+// nullptr after printing why not.
+std::unique_ptr<ServiceState> state_to_serve(const ServiceOptions& options) {
   auto release_key = load_public_key(options.release_key);
   if (!release_key) {
     std::fprintf(stderr, "quillmere-service: %s (%s)\n", release_key.error(), options.release_key.c_str());
-    return 1;
+    return nullptr;
   }
   DataFolder folder{options.data};
   if (auto problem = check_data_folder(folder, *release_key)) {
     std::fprintf(stderr, "quillmere-service: cannot serve: %s\n", problem->c_str());
-    return 1;
+    return nullptr;
   }
   auto opened = open_service_state(folder, options.lifetimes);
   if (!opened) {
     std::fprintf(stderr, "quillmere-service: cannot serve: %s\n", opened.error().c_str());
-    return 1;
+    return nullptr;
   }
-  ServiceState& state = **opened;
   // Checked now, so a broken document is reported at start-up rather than at the first request.
-  state.hub.status.current();
-  state.hub.news.current();
+  (*opened)->hub.status.current();
+  (*opened)->hub.news.current();
+  return std::move(*opened);
+}
+
+// SIGINT and SIGTERM, blocked in this thread and so in every thread started from it on, to be
+// waited for by one.
+sigset_t block_stop_signals() {
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  return stop_signals;
+}
+
+// The port bound on 127.0.0.1 (any free one for 0), or -1.
+int bind_port(httplib::SSLServer& server, int port) {
+  // One service per port. httplib's default also sets SO_REUSEPORT, with which a second service
+  // on a taken port would share it and split the connections between the two.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  if (port == 0) port = server.bind_to_any_port("127.0.0.1");
+  else if (!server.bind_to_port("127.0.0.1", port)) port = -1;
+  return port;
+}
+
+}  // namespace
+
+int run_service(const ServiceOptions& options) {
+  auto state = state_to_serve(options);
+  if (!state) return 1;
 
   httplib::SSLServer server(options.cert.c_str(), options.key.c_str());
   if (!server.is_valid()) {
@@ -136,29 +208,13 @@ int run_service(const ServiceOptions& options) {
                  options.key.c_str());
     return 1;
   }
-  configure(server, state);
+  configure(server, *state);
 
   // A client that goes away mid-answer must not end the service.
   std::signal(SIGPIPE, SIG_IGN);
-  // SIGINT and SIGTERM stop the server cleanly; every thread started from here on blocks them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-
-  // One service per port. httplib's default also sets SO_REUSEPORT, with which a second service
-  // on a taken port would share it and split the connections between the two.
-  server.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  int port = options.port;
-  if (port == 0) {
-    port = server.bind_to_any_port("127.0.0.1");
-  } else if (!server.bind_to_port("127.0.0.1", port)) {
-    port = -1;
-  }
+  // SIGINT and SIGTERM stop the server cleanly.
+  const sigset_t stop_signals = block_stop_signals();
+  const int port = bind_port(server, options.port);
   if (port <= 0) {
     std::fprintf(stderr, "quillmere-service: cannot listen on 127.0.0.1:%d\n", options.port);
     return 1;

@@ -79,16 +79,16 @@ void hat(Model& model, const Appearance& look);
 void crown(Model& model, const Appearance& look);
 
 // A hair lock as the hair builder passes it to `lock`.
-struct LockSpec {
+struct LockShape {
   Curve curve;
   Vec3 width, depth;
   Packed colour;
 };
 
 // Back lock i (−5 … 5) of the fan at the back of the head.
-LockSpec back_lock(const Appearance& look, Vec3 swing, int i, float time);
+LockShape back_lock(const Appearance& look, Vec3 swing, int i, float time);
 // The side lock in front of the ear of side s (−1 right, +1 left).
-LockSpec side_lock(const Appearance& look, Vec3 swing, float s, float time);
+LockShape side_lock(const Appearance& look, Vec3 swing, float s, float time);
 
 // One layer of hair (0 back, 1 front); style 5 has none.
 void hair(Model& model, const Appearance& look, Vec3 swing, int layer, float time);

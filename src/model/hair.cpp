@@ -59,8 +59,8 @@ void back_layer(Model& model, const Appearance& look, const Colours& c, Vec3 swi
       model.oval(curls[n], {0.093f, 0.093f, 0.093f}, n % 2 == 0 ? c.base : c.light);
   }
   for (int i = -5; i <= 5; ++i) {
-    LockSpec spec = back_lock(look, swing, i, time);
-    model.lock(spec.curve, spec.width, spec.depth, spec.colour);
+    LockShape back = back_lock(look, swing, i, time);
+    model.lock(back.curve, back.width, back.depth, back.colour);
     if (style == 3) {
       BackSwing b = back_swing(swing, i, time);
       float x = 0.26f * b.f + 0.20915f * b.sin_e;
@@ -116,7 +116,7 @@ void front_layer(Model& model, const Appearance& look, const Colours& c, Vec3 sw
   }
   for (float s : {-1.0f, 1.0f}) {
     float o = swing.x + 0.025f * std::cos(2.7f * time + s);
-    LockSpec side = side_lock(look, swing, s, time);
+    LockShape side = side_lock(look, swing, s, time);
     model.lock(side.curve, side.width, side.depth, side.colour);
     Vec3 root = side.curve.root;
     if (style == 1) {
@@ -132,7 +132,7 @@ void front_layer(Model& model, const Appearance& look, const Colours& c, Vec3 sw
 
 }  // namespace
 
-LockSpec back_lock(const Appearance& look, Vec3 swing, int i, float time) {
+LockShape back_lock(const Appearance& look, Vec3 swing, int i, float time) {
   Colours c = colours_of(look);
   auto [e, sin_e, cos_e, f, g] = back_swing(swing, i, time);
   bool long_hair = look.hair_style == 1;
@@ -148,7 +148,7 @@ LockSpec back_lock(const Appearance& look, Vec3 swing, int i, float time) {
           i % 3 == 0 ? c.light : c.base};
 }
 
-LockSpec side_lock(const Appearance& look, Vec3 swing, float s, float time) {
+LockShape side_lock(const Appearance& look, Vec3 swing, float s, float time) {
   float o = swing.x + 0.025f * std::cos(2.7f * time + s);
   return {{{0.156f * s, 0.19f, 0.059f},
            {0.25016f * s, 0.01888f, 0.14278f},

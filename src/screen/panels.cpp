@@ -22,7 +22,7 @@ void draw_logo(const Frame& frame, float y) {
   gfx::draw_texture(frame.art.logo, 0, y, gfx::WHITE, {.dest_size = logo_size});
 }
 
-// "Read patch notes" followed by a small arrow in the same colour.
+// texts::read_patch_notes followed by a small arrow in the same colour.
 void draw_read_link(const Frame& frame, gfx::Colour colour) {
   crisp_text(texts::read_patch_notes, frame.art.sans_bold(), 14, 56, 380, colour);
   const float a = 56 + crisp_width(texts::read_patch_notes, frame.art.sans_bold(), 14) + 10;

@@ -172,6 +172,31 @@ void PlayerMachine::release_held_sign_in() {
   await_browser();
 }
 
+PlayerMachine::Sitting PlayerMachine::start_and_sign_in(const std::string& program) {
+  Sitting sitting{start_launcher(program)};
+  sitting.window = signed_out_window();
+  if (!sitting.window) return sitting;
+  sign_in(sitting.window);
+  if (HasFatalFailure()) sitting.window = 0;
+  return sitting;
+}
+
+void PlayerMachine::close(Sitting& sitting) {
+  ASSERT_TRUE(display_->key(sitting.window, "Escape"));
+  ASSERT_TRUE(sitting.launcher.ends_within(10s));
+}
+
+void PlayerMachine::earlier_sitting(const Published& release, const std::string& step,
+                                    const std::vector<Check>& checks) {
+  Sitting sitting = start_and_sign_in();
+  ASSERT_TRUE(sitting.window);
+  ASSERT_TRUE(eventually([&] { return game_installed_for(release); }, 60s));
+  if (!step.empty()) {
+    ASSERT_TRUE(looks(sitting.window, step, checks));
+  }
+  close(sitting);
+}
+
 int PlayerMachine::browser_visits() const {
   std::istringstream visits(read_all(root_ / "browser-visits"));
   int count = 0;

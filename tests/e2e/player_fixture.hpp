@@ -55,6 +55,18 @@ class PlayerMachine : public ::testing::Test {
   int browser_visits() const;
   std::string browser_page() const;  // the last page the browser ended on, as JSON
 
+  // One sitting of the player: the launcher started and signed in through the browser.
+  struct Sitting {
+    Watched launcher;
+    unsigned long window = 0;  // 0 after a failure
+  };
+  Sitting start_and_sign_in(const std::string& program = E2E_LAUNCHER_16);
+  // Escape, as the player closes the launcher, and the launcher ends.
+  void close(Sitting& sitting);
+  // A whole sitting before the one a test is about: signed in, the release installed (and, with
+  // a step, the window passing the checks), the launcher closed.
+  void earlier_sitting(const Published& release, const std::string& step = {}, const std::vector<Check>& checks = {});
+
   // The update sequence has ended with the game ready: the bundle is in place and the
   // release's manifest is cached.
   bool game_installed_for(const Published& release) const;

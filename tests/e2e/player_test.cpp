@@ -92,24 +92,14 @@ std::optional<pid_t> running(const fs::path& executable, const fs::path& home) {
 TEST_F(PlayerMachine, NewerLauncherTakesOverTheSignedInPlayer) {
   const Published yesterday = studio_->publish({.version = "1.0.0", .revision = 1});
   studio_->start_service();
-  {
-    Watched launcher = start_launcher();
-    const unsigned long window = signed_out_window();
-    ASSERT_TRUE(window);
-    ASSERT_NO_FATAL_FAILURE(sign_in(window));
-    ASSERT_TRUE(eventually([&] { return game_installed_for(yesterday); }, 60s));
-    ASSERT_TRUE(display_->key(window, "Escape"));
-    ASSERT_TRUE(launcher.ends_within(10s));
-  }
+  ASSERT_NO_FATAL_FAILURE(earlier_sitting(yesterday));
 
   const Published today = studio_->publish({.version = "1.1.0", .revision = 2, .launcher_build = 17,
                                             .game_mark = "build 1.1.0", .launcher_bundle = true});
-  Watched old_launcher = start_launcher();
-  const unsigned long old_window = signed_out_window();
-  ASSERT_TRUE(old_window);
-  ASSERT_NO_FATAL_FAILURE(sign_in(old_window));
-  ASSERT_TRUE(old_launcher.ends_within(60s)) << "the old launcher stayed";
-  EXPECT_EQ(old_launcher.status(), 0);
+  Sitting old = start_and_sign_in();
+  ASSERT_TRUE(old.window);
+  ASSERT_TRUE(old.launcher.ends_within(60s)) << "the old launcher stayed";
+  EXPECT_EQ(old.launcher.status(), 0);
 
   const fs::path app = home_ / "Applications" / "Quillmere Launcher.app" / "Contents/MacOS/QuillmereLauncher";
   ASSERT_TRUE(fs::is_regular_file(app)) << "no launcher app installed";
@@ -146,8 +136,9 @@ TEST_F(PlayerMachine, NewerLauncherTakesOverTheSignedInPlayer) {
 TEST_F(PlayerMachine, WorldGoingOfflineDuringSignInIsShown) {
   studio_->publish({.version = "1.0.0", .revision = 1});
   studio_->start_service();
-  Watched launcher = start_launcher();
-  const unsigned long window = signed_out_window();
+  Sitting sitting{start_launcher()};
+  sitting.window = signed_out_window();
+  const unsigned long window = sitting.window;
   ASSERT_TRUE(window);
   EXPECT_TRUE(looks(window, "world-online", {{"world", world_line, world("online"), {world("unreachable")}}}));
 
@@ -163,9 +154,8 @@ TEST_F(PlayerMachine, WorldGoingOfflineDuringSignInIsShown) {
                      {"world", world_line, world("unreachable"), {world("online"), world("checking")}}},
                     30s));
   EXPECT_FALSE(fs::exists(installed_game()));
-  ASSERT_TRUE(display_->key(window, "Escape"));
-  ASSERT_TRUE(launcher.ends_within(10s));
-  EXPECT_EQ(launcher.status(), 0);
+  ASSERT_NO_FATAL_FAILURE(close(sitting));
+  EXPECT_EQ(sitting.launcher.status(), 0);
 }
 
 // A broken download and an install folder the launcher may not write each end with their
@@ -174,16 +164,7 @@ TEST_F(PlayerMachine, WorldGoingOfflineDuringSignInIsShown) {
 TEST_F(PlayerMachine, FailedUpdatesLeaveTheInstalledGamePlayable) {
   const Published first = studio_->publish({.version = "1.0.0", .revision = 1});
   studio_->start_service();
-  {
-    Watched launcher = start_launcher();
-    const unsigned long window = signed_out_window();
-    ASSERT_TRUE(window);
-    ASSERT_NO_FATAL_FAILURE(sign_in(window));
-    ASSERT_TRUE(eventually([&] { return game_installed_for(first); }, 60s));
-    ASSERT_TRUE(looks(window, "first-ready", {ready_for("1.0.0")}));
-    ASSERT_TRUE(display_->key(window, "Escape"));
-    ASSERT_TRUE(launcher.ends_within(10s));
-  }
+  ASSERT_NO_FATAL_FAILURE(earlier_sitting(first, "first-ready", {ready_for("1.0.0")}));
   const auto installed = contents_of(installed_game());
   const auto root_entries = entries(install_root());  // the game and the first manifest
 
@@ -205,26 +186,21 @@ TEST_F(PlayerMachine, FailedUpdatesLeaveTheInstalledGamePlayable) {
     const Published broken = studio_->publish(c.plan);
     if (c.tampered) studio_->tamper(broken.game_zip);
     if (c.read_only) fs::permissions(install_root(), fs::perms::owner_read | fs::perms::owner_exec);
-    Watched launcher = start_launcher();
-    const unsigned long window = signed_out_window();
-    ASSERT_TRUE(window);
-    ASSERT_NO_FATAL_FAILURE(sign_in(window));
-    EXPECT_TRUE(looks(window, c.step, {notice_is(c.notice)}, 60s));
+    Sitting sitting = start_and_sign_in();
+    ASSERT_TRUE(sitting.window);
+    EXPECT_TRUE(looks(sitting.window, c.step, {notice_is(c.notice)}, 60s));
     EXPECT_EQ(contents_of(installed_game()), installed) << "the installed game changed";
     EXPECT_EQ(entries(install_root()), root_entries) << "something was left in the install root";
-    ASSERT_TRUE(display_->key(window, "Escape"));
-    ASSERT_TRUE(launcher.ends_within(10s));
+    ASSERT_NO_FATAL_FAILURE(close(sitting));
   }
 
   // The studio serves the first release again; the install root is still read-only.
   studio_->withdraw_to(first);
-  Watched launcher = start_launcher();
-  const unsigned long window = signed_out_window();
-  ASSERT_TRUE(window);
-  ASSERT_NO_FATAL_FAILURE(sign_in(window));
-  ASSERT_TRUE(looks(window, "installed-game-ready", {ready_for("1.0.0")}, 60s));
-  ASSERT_TRUE(display_->click(window, play_x, play_y));
-  ASSERT_TRUE(launcher.ends_within(20s));
+  Sitting sitting = start_and_sign_in();
+  ASSERT_TRUE(sitting.window);
+  ASSERT_TRUE(looks(sitting.window, "installed-game-ready", {ready_for("1.0.0")}, 60s));
+  ASSERT_TRUE(display_->click(sitting.window, play_x, play_y));
+  ASSERT_TRUE(sitting.launcher.ends_within(20s));
   EXPECT_TRUE(eventually([&] { return printed().find(welcome) != std::string::npos; }, 20s)) << printed();
   EXPECT_EQ(contents_of(installed_game()), installed);
 }
@@ -237,27 +213,16 @@ TEST_F(PlayerMachine, ALevelsUpdateArrivesThroughTheIndex) {
   for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<char>((i * 7919) >> 5);
   const Published yesterday = studio_->publish({.version = "1.0.0", .revision = 1, .levels = levels});
   studio_->start_service();
-  {
-    Watched launcher = start_launcher();
-    const unsigned long window = signed_out_window();
-    ASSERT_TRUE(window);
-    ASSERT_NO_FATAL_FAILURE(sign_in(window));
-    ASSERT_TRUE(eventually([&] { return game_installed_for(yesterday); }, 60s));
-    ASSERT_TRUE(looks(window, "yesterday-ready", {ready_for("1.0.0")}));
-    ASSERT_TRUE(display_->key(window, "Escape"));
-    ASSERT_TRUE(launcher.ends_within(10s));
-  }
+  ASSERT_NO_FATAL_FAILURE(earlier_sitting(yesterday, "yesterday-ready", {ready_for("1.0.0")}));
   std::string new_levels = levels;
   new_levels.replace(100 << 10, 5000, std::string(5000, 'L'));
   const Published today = studio_->publish({.version = "1.0.1", .revision = 2, .levels = new_levels});
   ASSERT_FALSE(today.index.empty());
 
-  Watched launcher = start_launcher();
-  const unsigned long window = signed_out_window();
-  ASSERT_TRUE(window);
-  ASSERT_NO_FATAL_FAILURE(sign_in(window));
+  Sitting sitting = start_and_sign_in();
+  ASSERT_TRUE(sitting.window);
   ASSERT_TRUE(eventually([&] { return game_installed_for(today); }, 60s)) << "today's game was not installed";
-  ASSERT_TRUE(looks(window, "today-ready", {ready_for("1.0.1")}));
+  ASSERT_TRUE(looks(sitting.window, "today-ready", {ready_for("1.0.1")}));
   std::ifstream in(installed_game() / "Contents/Resources/levels.dat", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), new_levels);
   std::ifstream log(studio_->service_log(), std::ios::binary);
@@ -267,8 +232,8 @@ TEST_F(PlayerMachine, ALevelsUpdateArrivesThroughTheIndex) {
   EXPECT_EQ(entries(install_root()), (std::set<std::string>{"Quillmere.app", "1.json", "2.json", ".quillmere-index"}))
       << "nothing of the update is left beside the game";
 
-  ASSERT_TRUE(display_->click(window, play_x, play_y));
-  ASSERT_TRUE(launcher.ends_within(20s));
+  ASSERT_TRUE(display_->click(sitting.window, play_x, play_y));
+  ASSERT_TRUE(sitting.launcher.ends_within(20s));
   EXPECT_TRUE(eventually([&] { return printed().find(welcome) != std::string::npos; }, 20s)) << printed();
 }
 

@@ -27,7 +27,7 @@ HairFrame at_rest() {
 }
 
 TEST(FigureHair, MiddleBackLockAtRest) {
-  face::LockSpec lock = face::back_lock(styled(0), {0, 0, 0}, 0, 0);
+  face::LockShape lock = face::back_lock(styled(0), {0, 0, 0}, 0, 0);
   expect_near(lock.curve.root, {0, 0.254f, -0.119f}, 1e-6f, "root");
   expect_near(lock.curve.control, {0.035f, -0.045f, -0.33048f}, 1e-5f, "control");
   expect_near(lock.curve.tip, {0.021f, -0.165f, -0.27299f}, 1e-5f, "tip");

@@ -1,6 +1,8 @@
 // The held wand's styles and tip, and the magic lights placed on it.
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,24 @@ TEST(HeldWand, StylesAndTips) {
     Vec3 tip = accessories::held_wand(m, {0, 0, 0}, with_wand(c.style), 0.061f);
     EXPECT_EQ(vertex_count(m), 4 * c.quads) << c.style;
     expect_near(tip, Vec3{-0.35f, 0.485f, 0.39f} * c.length, 1e-6f);
+  }
+}
+
+// The tip it returns is where the lights are placed: the centre of the glowing gem, the last
+// piece but the white core (two double pyramids of 20 quads each, the last 160 vertices).
+TEST(HeldWand, TheTipIsTheCentreOfTheGlowingGem) {
+  for (std::size_t style = 0; style < 5; ++style) {
+    Model m;
+    const Vec3 tip = accessories::held_wand(m, {0, 0, 0}, with_wand(style), 0.061f);
+    const auto& vertices = m.meshes[0].vertices;
+    ASSERT_GE(vertices.size(), 160u);
+    Vec3 low = model_test::position(vertices[vertices.size() - 160]), high = low;
+    for (std::size_t v = vertices.size() - 160; v < vertices.size() - 80; ++v) {
+      const Vec3 p = model_test::position(vertices[v]);
+      low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    expect_near(0.5f * (low + high), tip, 0.02f, "gem centre");
   }
 }
 
@@ -94,21 +114,38 @@ TEST(MagicLights, GlowDisc) {
   magic::Lights lights = camera();
   magic::Lights::glow(lights, {0.5f, 1, 0}, 0x85EFFF, 0.332f, 0.47f);
   const auto& mesh = lights.mesh;
-  ASSERT_EQ(mesh.vertices.size(), 13u);
-  ASSERT_EQ(mesh.indices.size(), 36u);
+  ASSERT_GT(mesh.vertices.size(), 3u);
   const auto& centre = mesh.vertices[0];
   EXPECT_EQ(centre.colour[0], 0x85);
   EXPECT_EQ(centre.colour[1], 0xEF);
   EXPECT_EQ(centre.colour[2], 0xFF);
   EXPECT_EQ(centre.colour[3], 119);  // 0.47 × 255, truncated
-  for (std::size_t i = 1; i < 13; ++i) {
+  for (std::size_t i = 1; i < mesh.vertices.size(); ++i) {
     const auto& rim = mesh.vertices[i];
     EXPECT_EQ(rim.colour[3], 0);
     EXPECT_NEAR(std::hypot(rim.position[0] - 0.5f, rim.position[1] - 1), 0.332f, 1e-6f);
     EXPECT_EQ(rim.position[2], 0.0f);  // facing the camera
   }
-  EXPECT_EQ((std::vector<std::uint16_t>(mesh.indices.end() - 3, mesh.indices.end())),
-            (std::vector<std::uint16_t>{0, 12, 1}));
+  // A fan from the centre to each rim point, all turning the same way, once round: the disc is
+  // covered without a gap or an overlap.
+  ASSERT_EQ(mesh.indices.size(), 3 * (mesh.vertices.size() - 1));
+  float swept = 0;
+  for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+    EXPECT_EQ(mesh.indices[t], 0);
+    const auto& a = mesh.vertices[mesh.indices[t + 1]];
+    const auto& b = mesh.vertices[mesh.indices[t + 2]];
+    const float ax = a.position[0] - 0.5f, ay = a.position[1] - 1, bx = b.position[0] - 0.5f, by = b.position[1] - 1;
+    const float cross = ax * by - ay * bx;
+    EXPECT_GT(cross, 0) << "triangle " << t / 3;
+    swept += std::atan2(cross, ax * bx + ay * by);
+  }
+  EXPECT_NEAR(swept, 2 * std::numbers::pi_v<float>, 1e-4f);
+
+  // A second glow's triangles use its own vertices.
+  const std::size_t first = mesh.vertices.size(), first_indices = mesh.indices.size();
+  magic::Lights::glow(lights, {-0.5f, 0, 0}, 0x85EFFF, 0.332f, 0.47f);
+  ASSERT_EQ(mesh.vertices.size(), 2 * first);
+  for (std::size_t i = first_indices; i < mesh.indices.size(); ++i) EXPECT_GE(mesh.indices[i], first);
 }
 
 TEST(MagicLights, GlowLimits) {
@@ -128,7 +165,7 @@ TEST(MagicLights, GlowLimits) {
     magic::Lights lights = camera();
     lights.mesh.indices.assign(c.indices_before, 0);
     magic::Lights::glow(lights, c.centre, 0xFFFFFF, 0.3f, 0.5f);
-    EXPECT_EQ(lights.mesh.vertices.size(), c.added ? 13u : 0u) << c.name;
+    EXPECT_EQ(!lights.mesh.vertices.empty(), c.added) << c.name;
   }
 }
 
@@ -139,7 +176,7 @@ TEST(MagicLights, StarQuadsGoToTheModelAndItsGlowToTheLights) {
   EXPECT_EQ(vertex_count(star), 16u);
   expect_near(model_test::vertex(star, 0), {-0.1f, 1, 0}, 1e-6f, "left point");
   expect_near(model_test::vertex(star, 12), {0, 1.138f, 0}, 1e-6f, "upper point");
-  ASSERT_EQ(lights.mesh.vertices.size(), 13u);
+  ASSERT_GT(lights.mesh.vertices.size(), 1u);
   const auto& centre = lights.mesh.vertices[0];
   Vec3 towards_eye = normalise(Vec3{0, -1, 5});
   expect_near(model_test::position(centre), Vec3{0, 1, 0} + 0.013f * towards_eye, 1e-6f, "glow centre");

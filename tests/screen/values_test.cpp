@@ -1,9 +1,13 @@
 // The pure values behind the drawing: plate shading, button label rules, the world line, the
 // splash's animation curve, a download's pace in words.
+#include <algorithm>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "front/facet.hpp"
 #include "front/palette.hpp"
+#include "front/places.hpp"
 #include "screen/colours.hpp"
 #include "screen/frame.hpp"
 #include "screen/pace.hpp"
@@ -15,18 +19,55 @@
 
 namespace {
 bool same(gfx::Colour a, gfx::Colour b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-}  // namespace
+
+// Twice the signed area of the triangle a, b, c (positive when a, b, c turn clockwise on a
+// y-down screen).
+float turn(const gfx::Vertex& a, const gfx::Vertex& b, const gfx::Vertex& c) {
+  return (b.position[0] - a.position[0]) * (c.position[1] - a.position[1]) -
+         (b.position[1] - a.position[1]) * (c.position[0] - a.position[0]);
+}
 
 TEST(Facet, IsAnOctagonShadedTopToBottom) {
-  const gfx::Mesh mesh = front::facet_mesh(10, {100, 50, 200, 40}, 0xFFF0AD, 0x9C6736);
+  const gfx::Rect r{100, 50, 200, 40};
+  const float cut = 10;
+  const gfx::Mesh mesh = front::facet_mesh(cut, r, 0xFFF0AD, 0x9C6736);
   ASSERT_EQ(mesh.vertices.size(), 8u);
-  EXPECT_EQ(mesh.indices, (gfx::Indices{0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7}));
   const float expected[8][2] = {{110, 50}, {290, 50}, {300, 60}, {300, 80}, {290, 90}, {110, 90}, {100, 80}, {100, 60}};
   for (int i = 0; i < 8; ++i) {
     EXPECT_FLOAT_EQ(mesh.vertices[i].position[0], expected[i][0]);
     EXPECT_FLOAT_EQ(mesh.vertices[i].position[1], expected[i][1]);
     EXPECT_EQ(mesh.vertices[i].colour[3], 255);
   }
+
+  // The triangles all turn the same way (none is culled while another is drawn), and every point
+  // of the octagon lies in exactly one of them, no point outside it in any: drawn translucent,
+  // the plate blends once everywhere.
+  ASSERT_EQ(mesh.indices.size() % 3, 0u);
+  for (std::uint16_t i : mesh.indices) ASSERT_LT(i, mesh.vertices.size());
+  for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+    const auto& [a, b, c] = std::tie(mesh.vertices[mesh.indices[t]], mesh.vertices[mesh.indices[t + 1]],
+                                     mesh.vertices[mesh.indices[t + 2]]);
+    EXPECT_GT(turn(a, b, c), 0) << "triangle " << t / 3;
+  }
+  int wrong = 0;
+  for (float y = r.y - 2 + 0.13f; y < r.y + r.h + 2; y += 0.5f)
+    for (float x = r.x - 2 + 0.17f; x < r.x + r.w + 2; x += 0.5f) {
+      const float dx = std::min(x - r.x, r.x + r.w - x), dy = std::min(y - r.y, r.y + r.h - y);
+      const bool inside = dx > 0 && dy > 0 && dx + dy > cut;
+      gfx::Vertex p{};
+      p.position[0] = x;
+      p.position[1] = y;
+      int covering = 0;
+      for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+        const auto& a = mesh.vertices[mesh.indices[t]];
+        const auto& b = mesh.vertices[mesh.indices[t + 1]];
+        const auto& c = mesh.vertices[mesh.indices[t + 2]];
+        covering += turn(a, b, p) > 0 && turn(b, c, p) > 0 && turn(c, a, p) > 0;
+      }
+      wrong += covering != (inside ? 1 : 0);
+    }
+  EXPECT_EQ(wrong, 0);
+
   // Top edge in the top colour, bottom edge in the bottom colour (channels are truncated, so
   // they may end one step below), a quarter down a quarter of the way: 0xFF + 0.25 (0x9C - 0xFF)
   // = 230.25.
@@ -40,23 +81,32 @@ TEST(Facet, IsAnOctagonShadedTopToBottom) {
   EXPECT_EQ(mesh.vertices[2].colour[0], 230);
 }
 
-TEST(Theme, WideButtonsCarryStarsAndALargerLabel) {
-  struct Case {
-    float width;
-    bool primary;
-    float size, margin;
-    bool stars;
-  };
-  const Case cases[] = {{288, true, 24, 74, true},  {288, false, 17, 74, true}, {230.5f, false, 17, 74, true},
-                        {230, true, 17, 22, false}, {230, false, 16, 22, false}, {120, false, 16, 22, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.width);
-    const screen::theme::ButtonLabel label = screen::theme::button_label(c.width, c.primary);
-    EXPECT_EQ(label.size, c.size);
-    EXPECT_EQ(label.margin, c.margin);
-    EXPECT_EQ(label.stars, c.stars);
+// Every button of the screen leaves its label room, clear of the sparkles (23 units in from each
+// end, 7 across) where it carries them and inside the plate's 4-unit rim where it does not; the
+// primary label of a size is never the smaller, and a wide button's never smaller than a narrow
+// one's.
+TEST(Theme, ButtonLabelsKeepClearOfTheirSparklesAndRim) {
+  using front::Place;
+  const Place buttons[] = {front::places::log_in,          front::places::create_account, front::places::play,
+                           front::places::log_out,         front::places::previous_button,
+                           front::places::next_button};
+  for (const Place& place : buttons)
+    for (bool primary : {true, false}) {
+      SCOPED_TRACE(testing::Message() << place.plate.w << (primary ? " primary" : " secondary"));
+      const screen::theme::ButtonLabel label = screen::theme::button_label(place.plate.w, primary);
+      EXPECT_GT(place.plate.w - label.margin, 0);
+      EXPECT_GE(label.margin / 2, label.stars ? 23 + 7 : 4);
+    }
+  for (float width : {120.0f, 136.0f, 230.0f, 230.5f, 288.0f}) {
+    SCOPED_TRACE(width);
+    EXPECT_GE(screen::theme::button_label(width, true).size, screen::theme::button_label(width, false).size);
+    EXPECT_EQ(screen::theme::button_label(width, true).stars, width > 230) << "sparkles on wide buttons only";
+    for (bool primary : {true, false})
+      EXPECT_GE(screen::theme::button_label(288, primary).size, screen::theme::button_label(width, primary).size);
   }
 }
+
+}  // namespace
 
 TEST(StatusLine, NamesEachWorldStateInItsColour) {
   struct Case {

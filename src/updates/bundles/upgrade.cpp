@@ -108,44 +108,45 @@ class Installer {
     if (!valid(fresh, build, settings_)) return {fail(texts::verification_failed)};
 
     const bool had_former_name = existing && *existing == former;
-    if (!existing) {
-      if (!host_.rename(fresh, target, rename_exclusive)) return refused();
-    } else {
-      if (!may_replace(*existing) || !signed_bundle(*existing, settings_)) return refused();
-      if (had_former_name && !host_.rename(former, target, rename_exclusive)) return refused();
-      if (!host_.rename(fresh / "Contents", target / "Contents", rename_swap)) {
-        if (had_former_name) (void)host_.rename(target, former, rename_exclusive);
-        return refused();
-      }
-    }
+    if (existing && (!may_replace(*existing) || !signed_bundle(*existing, settings_))) return refused();
+    if (!move_in(fresh, target, former, existing.has_value(), had_former_name)) return refused();
 
     register_bundle(target);
     Result<void> outcome =
         valid(target, build, settings_) ? launch(target / launcher_executable) : fail(texts::verification_failed);
     if (outcome) return {outcome};
-
-    // Put the folder back as it was; the stage takes the new bundle or the new Contents with it.
-    bool put_back = true;
-    if (!existing) {
-      if (!host_.rename(target, fresh, rename_exclusive)) put_back = false;
-    } else {
-      if (!host_.rename(fresh / "Contents", target / "Contents", rename_swap)) {
-        // The stage holds the old Contents, the only copy of the old launcher: it stays, and
-        // the bundle keeps the name it has now.
-        stage->keep();
-        return refused();
-      }
-      fs::path restored = target;
-      if (had_former_name) {
-        if (host_.rename(target, former, rename_exclusive))
-          restored = former;
-        else
-          put_back = false;
-      }
-      register_bundle(restored);
-    }
-    if (!put_back) return refused();
+    if (!put_back(*stage, fresh, target, former, existing.has_value(), had_former_name)) return refused();
     return {outcome};
+  }
+
+  // Puts the new bundle in place: renamed in when the folder has none, else its Contents swapped
+  // with the old one's (and the old one renamed first when it has the former name). The folder is
+  // as it was when this fails.
+  bool move_in(const fs::path& fresh, const fs::path& target, const fs::path& former, bool replacing,
+               bool had_former_name) {
+    if (!replacing) return host_.rename(fresh, target, rename_exclusive).has_value();
+    if (had_former_name && !host_.rename(former, target, rename_exclusive)) return false;
+    if (!host_.rename(fresh / "Contents", target / "Contents", rename_swap)) {
+      if (had_former_name) (void)host_.rename(target, former, rename_exclusive);
+      return false;
+    }
+    return true;
+  }
+
+  // The undo of move_in, after the new bundle failed its check or its start; the stage takes the
+  // new bundle or the new Contents with it. False when the old launcher is not back as it was.
+  bool put_back(Stage& stage, const fs::path& fresh, const fs::path& target, const fs::path& former, bool replaced,
+                bool had_former_name) {
+    if (!replaced) return host_.rename(target, fresh, rename_exclusive).has_value();
+    if (!host_.rename(fresh / "Contents", target / "Contents", rename_swap)) {
+      // The stage holds the old Contents, the only copy of the old launcher: it stays, and the
+      // bundle keeps the name it has now.
+      stage.keep();
+      return false;
+    }
+    const bool renamed_back = !had_former_name || host_.rename(target, former, rename_exclusive);
+    register_bundle(renamed_back && had_former_name ? former : target);
+    return renamed_back;
   }
 
   Result<void> launch(const fs::path& executable) {

@@ -58,6 +58,55 @@ void DeltaSource::read_ahead(const fs::path& root, const Artifact& artifact) {
   os::side_by_side([&] { installed_.emplace(root / "Quillmere.app"); }, [&] { (void)index(root, artifact); });
 }
 
+namespace {
+
+// The head's pieces (patches, the whole index): from the fetched store when a cut-off update left
+// them there, else fetched, and stored when the store can be written.
+struct Pieces {
+  const FetchedStore& store;
+  bool storable;  // only a help: not being able to costs nothing now
+  Fetcher& fetcher;
+
+  Result<std::vector<std::uint8_t>> get(const Artifact& piece) const {
+    if (auto stored = store.read(piece.sha256, piece.size)) return std::move(*stored);
+    auto fetched = fetcher.bytes(piece);
+    if (!fetched) return fail(fetched.error());
+    if (storable) (void)store.put(piece.sha256, *fetched);
+    return fetched;
+  }
+};
+
+// The index text from the kept one: the kept one itself when it is the same, else the kept one
+// patched by the head's patch from it; nothing when neither can be.
+Result<std::optional<std::string>> text_from_kept(const quillmere::delta::IndexHead& head,
+                                                  const std::optional<std::string>& kept, const Pieces& pieces) {
+  if (!kept) return std::nullopt;
+  const std::string kept_sha = crypto::sha256_hex(*kept);
+  if (kept_sha == head.text.sha256) return *kept;
+  for (const auto& patch : head.patches) {
+    if (patch.base != kept_sha) continue;
+    auto delta = pieces.get(patch.patch);
+    if (!delta) return fail(delta.error());
+    std::string patched(head.text.size, '\0');
+    if (!quillmere::delta::apply_patch(bytes_of(*kept), *delta,
+                                       {reinterpret_cast<std::uint8_t*>(patched.data()), patched.size()}))
+      return fail(texts::verification_failed);
+    return patched;
+  }
+  return std::nullopt;
+}
+
+// The index text from the whole compressed index.
+Result<std::string> whole_text(const quillmere::delta::IndexHead& head, const Pieces& pieces) {
+  auto whole = pieces.get(head.index);
+  if (!whole) return fail(whole.error());
+  auto unpacked = quillmere::delta::decompress_bounded(*whole, quillmere::delta::index_text_limit);
+  if (!unpacked) return fail(texts::verification_failed);
+  return std::string(unpacked->begin(), unpacked->end());
+}
+
+}  // namespace
+
 Result<const quillmere::delta::BundleIndex*> DeltaSource::read_index_through_head(const fs::path& root,
                                                                                    const Artifact& artifact) {
   if (artifact.size > quillmere::delta::head_limit) return fail(texts::verification_failed);
@@ -68,37 +117,14 @@ Result<const quillmere::delta::BundleIndex*> DeltaSource::read_index_through_hea
   if (!head) return fail(texts::verification_failed);
 
   const FetchedStore store(root);
-  const bool storable = store.open().has_value();  // only a help: not being able to costs nothing now
-  const auto kept = kept_text(root);
-  const std::string kept_sha = kept ? crypto::sha256_hex(*kept) : std::string();
-  std::optional<std::string> text;
-  if (kept && kept_sha == head->text.sha256) text = *kept;
-  for (const auto& patch : head->patches) {
-    if (text || !kept || patch.base != kept_sha) continue;
-    auto delta = store.read(patch.patch.sha256, patch.patch.size);
-    if (!delta) {
-      auto fetched = fetcher.bytes({patch.patch.sha256, patch.patch.size});
-      if (!fetched) return fail(fetched.error());
-      delta = std::move(*fetched);
-      if (storable) (void)store.put(patch.patch.sha256, *delta);
-    }
-    std::string patched(head->text.size, '\0');
-    if (!quillmere::delta::apply_patch(bytes_of(*kept), *delta,
-                                       {reinterpret_cast<std::uint8_t*>(patched.data()), patched.size()}))
-      return fail(texts::verification_failed);
-    text = std::move(patched);
-  }
+  const Pieces pieces{store, store.open().has_value(), fetcher};
+  auto from_kept = text_from_kept(*head, kept_text(root), pieces);
+  if (!from_kept) return fail(from_kept.error());
+  std::optional<std::string> text = std::move(*from_kept);
   if (!text) {
-    auto whole = store.read(head->index.sha256, head->index.size);
-    if (!whole) {
-      auto fetched = fetcher.bytes({head->index.sha256, head->index.size});
-      if (!fetched) return fail(fetched.error());
-      whole = std::move(*fetched);
-      if (storable) (void)store.put(head->index.sha256, *whole);
-    }
-    auto unpacked = quillmere::delta::decompress_bounded(*whole, quillmere::delta::index_text_limit);
-    if (!unpacked) return fail(texts::verification_failed);
-    text = std::string(unpacked->begin(), unpacked->end());
+    auto whole = whole_text(*head, pieces);
+    if (!whole) return fail(whole.error());
+    text = std::move(*whole);
   }
   if (text->size() != head->text.size || crypto::sha256_hex(*text) != head->text.sha256)
     return fail(texts::verification_failed);

@@ -28,7 +28,7 @@ class DeltaSource {
   // For the bundle in root that passed verify_play (its seal holds): current when it declares the
   // release's game digest and its seal's listing is the one the index names (so every entry
   // matches). When the index cannot be fetched it is not (the update then falls back to the
-  // zip); a wrong index is "Release verification failed.".
+  // zip); a wrong index is texts::verification_failed.
   Result<bool> current(const std::filesystem::path& root, const Artifact& index, const std::string& game_sha256);
 
   // What current() and build() start from, read ahead (it does not depend on the installed

@@ -33,7 +33,7 @@ class FetchedStore {
   // a power cut a name may hold garbage, which read() refuses and the next run fetches again.
   Result<void> put(const std::string& sha256, std::span<const std::uint8_t> bytes) const;
 
-  // Creates the folder; "Check permissions and free space." when it cannot be.
+  // Creates the folder; texts::check_permissions when it cannot be.
   Result<void> open() const;
 
   // Removes everything in the folder that `keep` does not name: what an older update left,
