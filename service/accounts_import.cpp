@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <expected>
 #include <utility>
 #include <vector>
 
@@ -20,7 +19,7 @@ constexpr std::size_t file_limit = 64u << 20;
 using Listed = std::vector<std::pair<std::string, PasswordHash>>;
 
 // The accounts, or what is wrong with the file.
-std::expected<Listed, std::string> read_accounts(const std::string& text) {
+Result<Listed, std::string> read_accounts(const std::string& text) {
   using Error = std::unexpected<std::string>;
   auto doc = json::parse(text);
   if (!doc) return Error("is not valid JSON");

@@ -30,7 +30,7 @@ std::string failure(const fs::path& path, const char* what) {
 
 }  // namespace
 
-std::expected<sql::Connection, std::string> open_players_database(const fs::path& file) {
+Result<sql::Connection, std::string> open_players_database(const fs::path& file) {
   using Error = std::unexpected<std::string>;
   const fs::path folder = file.parent_path();
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Error(failure(folder, "cannot create"));
@@ -52,15 +52,15 @@ std::expected<sql::Connection, std::string> open_players_database(const fs::path
       return Error(failure(side, "cannot protect"));
   }
 
-  try {
-    sql::Connection db(file);
-    sql::WriteTransaction transaction(db);
-    db.exec(schema);
-    transaction.commit();
+  auto db = [&]() -> Result<sql::Connection, std::string> {
+    sql::Connection db = TRY(sql::Connection::open(file));
+    auto transaction = TRY(sql::WriteTransaction::begin(db));
+    TRY(db.exec(schema));
+    TRY(transaction.commit());
     return db;
-  } catch (const sql::Error& e) {
-    return Error(file.string() + " is not a players' database (" + e.what() + ")");
-  }
+  }();
+  if (!db) return Error(file.string() + " is not a players' database (" + db.error() + ")");
+  return db;
 }
 
 }  // namespace service

@@ -74,7 +74,7 @@ bool copy_into(int from, int to) {
   }
 }
 
-std::expected<Artifact, std::string> zip_and_store(const fs::path& data, const fs::path& bundle) {
+Result<Artifact, std::string> zip_and_store(const fs::path& data, const fs::path& bundle) {
   fs::path zip = DataFolder{data}.artifacts() / (".zip-" + std::to_string(::getpid()));
   if (auto zipped = zip_bundle(bundle, zip); !zipped) return Error(zipped.error());
   auto stored = store_artifact(data, zip);
@@ -102,7 +102,7 @@ std::optional<std::string> rollback_problem(const PublishSpec& spec) {
 
 }  // namespace
 
-std::expected<Artifact, std::string> store_artifact(const fs::path& data, const fs::path& file) {
+Result<Artifact, std::string> store_artifact(const fs::path& data, const fs::path& file) {
   DataFolder folder{data};
   fs::path temp = folder.artifacts() / (".store-" + std::to_string(::getpid()));
   int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -130,7 +130,7 @@ std::expected<Artifact, std::string> store_artifact(const fs::path& data, const 
   return Artifact{digest->sha256, digest->size};
 }
 
-std::expected<ReleaseRecord, std::string> publish(const PublishSpec& spec) {
+Result<ReleaseRecord, std::string> publish(const PublishSpec& spec) {
   if (spec.version.empty()) return Error("the version must not be empty");
   if (spec.revision == 0 || spec.launcher_build == 0) return Error("the revision and launcher build must not be 0");
   if (!spec.allow_rollback)

@@ -66,7 +66,7 @@ void configure(httplib::Server& server, ServiceState& state) {
 
 }  // namespace
 
-std::expected<ServiceOptions, std::string> parse_service_options(std::span<const std::string> args) {
+Result<ServiceOptions, std::string> parse_service_options(std::span<const std::string> args) {
   using Error = std::unexpected<std::string>;
   ServiceOptions options;
   options.cert = dev::server_pem;

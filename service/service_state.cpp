@@ -12,8 +12,8 @@ ServiceState::ServiceState(DataFolder folder, sql::Connection accounts_db, sql::
       sessions(std::move(sessions_db), lifetimes),
       hub(data.status(), data.news()) {}
 
-std::expected<std::unique_ptr<ServiceState>, std::string> open_service_state(const DataFolder& folder,
-                                                                             Lifetimes lifetimes) {
+Result<std::unique_ptr<ServiceState>, std::string> open_service_state(const DataFolder& folder,
+                                                                      Lifetimes lifetimes) {
   using Error = std::unexpected<std::string>;
   auto accounts_db = open_players_database(folder.players());
   if (!accounts_db) return Error(accounts_db.error());

@@ -211,12 +211,11 @@ Result<BundleIndex> read_index(std::string_view text) {
   std::unordered_set<std::string> paths;
   std::uint64_t total = 0;
   for (const auto& e : **entries) {
-    auto entry = entry_of(e, index.blocks);
-    if (!entry) return fail(entry.error());
-    total += entry->size;
+    Entry entry = TRY(entry_of(e, index.blocks));
+    total += entry.size;
     if (total > bundle_size_limit) return fail(too_large);
-    if (!paths.insert(entry->path).second) return fail(bad_path);
-    index.entries.push_back(std::move(*entry));
+    if (!paths.insert(entry.path).second) return fail(bad_path);
+    index.entries.push_back(std::move(entry));
   }
   // Nothing may lie below another entry: a file there would be written through a link, or
   // collide with a file of that name.

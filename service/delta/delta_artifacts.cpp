@@ -13,7 +13,7 @@ std::string missing(const DataFolder& folder, const std::string& sha256) {
 
 }  // namespace
 
-std::expected<std::vector<quillmere::delta::ArtifactRecord>, std::string> delta_artifacts(
+Result<std::vector<quillmere::delta::ArtifactRecord>, std::string> delta_artifacts(
     const std::filesystem::path& data, const quillmere::delta::ArtifactRecord& head) {
   const DataFolder folder{data};
   auto head_bytes = read_bytes(folder.artifact(head.sha256), quillmere::delta::head_limit);

@@ -42,8 +42,8 @@ const Entry* base_for(const Entry& fresh, const BundleIndex& earlier, const std:
   return renamed;
 }
 
-std::expected<quillmere::delta::ArtifactRecord, std::string> store_bytes(const fs::path& data,
-                                                                         std::span<const std::uint8_t> bytes) {
+Result<quillmere::delta::ArtifactRecord, std::string> store_bytes(const fs::path& data,
+                                                                  std::span<const std::uint8_t> bytes) {
   fs::path temp = DataFolder{data}.artifacts() / (".delta-" + std::to_string(::getpid()));
   if (!write_file_atomic(temp, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
     return Error("cannot write " + temp.string());
@@ -53,9 +53,9 @@ std::expected<quillmere::delta::ArtifactRecord, std::string> store_bytes(const f
   return stored;
 }
 
-std::expected<void, std::string> add_patches(const fs::path& data, Entry& fresh, std::span<const std::uint8_t> bytes,
-                                             const std::vector<EarlierRelease>& earlier,
-                                             const std::set<std::string>& new_paths) {
+Result<void, std::string> add_patches(const fs::path& data, Entry& fresh, std::span<const std::uint8_t> bytes,
+                                      const std::vector<EarlierRelease>& earlier,
+                                      const std::set<std::string>& new_paths) {
   std::optional<std::size_t> own_cost;
   std::set<std::string> bases;
   for (const EarlierRelease& release : earlier) {
@@ -83,7 +83,7 @@ std::string versionless(const std::string& path) {
   return out;
 }
 
-std::expected<BuiltIndex, std::string> build_index(const fs::path& data, const fs::path& bundle) {
+Result<BuiltIndex, std::string> build_index(const fs::path& data, const fs::path& bundle) {
   auto walked = walk_bundle(bundle);
   if (!walked) return Error("cannot read the game bundle " + bundle.string());
   const auto earlier = earlier_releases(data);

@@ -28,7 +28,7 @@ PackWriter::~PackWriter() {
   if (!pack_temp_.empty()) fs::remove(pack_temp_, ec);
 }
 
-std::expected<std::vector<Chunk>, std::string> PackWriter::add_file(std::span<const std::uint8_t> bytes) {
+Result<std::vector<Chunk>, std::string> PackWriter::add_file(std::span<const std::uint8_t> bytes) {
   std::vector<Chunk> chunks;
   for (std::uint32_t length : quillmere::delta::chunk_lengths(bytes)) {
     auto piece = bytes.first(length);
@@ -50,7 +50,7 @@ std::expected<std::vector<Chunk>, std::string> PackWriter::add_file(std::span<co
   return chunks;
 }
 
-std::expected<void, std::string> PackWriter::close_block() {
+Result<void, std::string> PackWriter::close_block() {
   if (open_block_.empty()) return {};
   if (pack_fd_ < 0) {
     pack_temp_ = DataFolder{data_}.artifacts() / (".pack-" + std::to_string(::getpid()));
@@ -69,7 +69,7 @@ std::expected<void, std::string> PackWriter::close_block() {
   return {};
 }
 
-std::expected<void, std::string> PackWriter::close_pack() {
+Result<void, std::string> PackWriter::close_pack() {
   if (pack_fd_ < 0) return {};
   bool ok = ::fsync(pack_fd_) == 0;
   ok = ::close(pack_fd_) == 0 && ok;
@@ -84,7 +84,7 @@ std::expected<void, std::string> PackWriter::close_pack() {
   return {};
 }
 
-std::expected<void, std::string> PackWriter::finish() {
+Result<void, std::string> PackWriter::finish() {
   if (auto closed = close_block(); !closed) return closed;
   return close_pack();
 }

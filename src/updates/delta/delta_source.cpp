@@ -128,12 +128,10 @@ Result<bool> DeltaSource::current(const fs::path& root, const Artifact& artifact
 }
 
 Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& artifact, bool sealed) {
-  auto found = index(root, artifact);
-  if (!found) return fail(found.error());
-  const auto& index = **found;
+  const auto& index = *TRY(this->index(root, artifact));
 
   FetchedStore store(root);
-  if (auto opened = store.open(); !opened) return fail(opened.error());
+  TRY(store.open());
   if (!installed_) installed_.emplace(root / "Quillmere.app");
   InstalledBundle& installed = *installed_;
   installed.check(sealed);
@@ -158,14 +156,12 @@ Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& ar
   Fetcher fetcher(client_, ticket_, events_, total);
   for (const auto* patch : plan.patches)
     if (!store.has(patch->patch.sha256, patch->patch.size))
-      if (auto fetched = fetcher.store(Artifact{patch->patch.sha256, patch->patch.size}, store); !fetched)
-        return fail(fetched.error());
-  for (const auto& run : runs)
-    if (auto fetched = fetcher.run(run, index, store); !fetched) return fail(fetched.error());
+      TRY(fetcher.store(Artifact{patch->patch.sha256, patch->patch.size}, store));
+  for (const auto& run : runs) TRY(fetcher.run(run, index, store));
 
   auto stage = macos::Stage::create(root);
   if (!stage) return fail(macos::text_of(stage.error()));
-  if (auto built = assemble(index, plan, store, *stage / "Quillmere.app"); !built) return fail(built.error());
+  TRY(assemble(index, plan, store, *stage / "Quillmere.app"));
   return std::move(*stage);
 }
 
