@@ -42,32 +42,32 @@ Result<Listed, std::string> read_accounts(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> import_accounts_file(const DataFolder& folder, Accounts& accounts) {
+Result<void, std::string> import_accounts_file(const DataFolder& folder, Accounts& accounts) {
   const auto file = folder.accounts();
   struct stat st {};
-  if (::lstat(file.c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;
+  if (::lstat(file.c_str(), &st) != 0 && errno == ENOENT) return {};
   auto text = read_file(file, file_limit);
   // Another process sharing the folder may have imported it a moment ago.
-  if (!text && ::lstat(file.c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;
-  if (!text) return "cannot read the accounts file " + file.string();
+  if (!text && ::lstat(file.c_str(), &st) != 0 && errno == ENOENT) return {};
+  if (!text) return fail("cannot read the accounts file " + file.string());
   auto listed = read_accounts(*text);
-  if (!listed) return "the accounts file " + file.string() + " " + listed.error();
+  if (!listed) return fail("the accounts file " + file.string() + " " + listed.error());
   std::size_t added = 0;
   for (const auto& [username, hash] : *listed) {
     switch (accounts.add_hashed(username, hash)) {
       case Added::Ok: ++added; break;
       case Added::Taken: break;
-      case Added::Failed: return "cannot import " + file.string() + " into " + folder.players().string();
+      case Added::Failed: return fail("cannot import " + file.string() + " into " + folder.players().string());
     }
   }
   // It holds password hashes: aside into the private folder, readable by the owner alone.
   const auto aside = folder.imported_accounts();
   ::chmod(file.c_str(), 0600);
   if (::rename(file.c_str(), aside.c_str()) != 0 && errno != ENOENT)
-    return "imported " + file.string() + " but cannot move it to " + aside.string();
+    return fail("imported " + file.string() + " but cannot move it to " + aside.string());
   std::fprintf(stderr, "%s: imported %zu accounts from %s (now %s)\n", program_invocation_short_name, added,
                file.c_str(), aside.c_str());
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace service

@@ -39,7 +39,7 @@ std::string launcher_info_plist(const std::string& build, const std::string& bun
   return text;
 }
 
-Result<void> lay_out(const fs::path& out, const fs::path& executable, const std::string& executable_name,
+Result<void, std::string> lay_out(const fs::path& out, const fs::path& executable, const std::string& executable_name,
                      const fs::path& icon, const std::string& icon_name, const std::optional<std::string>& xml) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(out, ec))) return fail(exists_already);
@@ -65,7 +65,7 @@ Result<void> lay_out(const fs::path& out, const fs::path& executable, const std:
 
 }  // namespace
 
-Result<void> make_game_bundle(const fs::path& out, const GameBundleSpec& spec) {
+Result<void, std::string> make_game_bundle(const fs::path& out, const GameBundleSpec& spec) {
   auto digest = file_digest(spec.executable);
   if (!digest) return fail(unreadable_input);
   PlistStrings info{
@@ -82,7 +82,7 @@ Result<void> make_game_bundle(const fs::path& out, const GameBundleSpec& spec) {
   return lay_out(out, spec.executable, game_executable_name, spec.icon, game_icon_name, info_plist_xml(info));
 }
 
-Result<void> make_launcher_bundle(const fs::path& out, const LauncherBundleSpec& spec) {
+Result<void, std::string> make_launcher_bundle(const fs::path& out, const LauncherBundleSpec& spec) {
   if (!bundle_id_ok(spec.bundle_id)) return fail(bad_bundle_id);
   std::string build = std::to_string(spec.build);
   std::string icon_name = "Quillmere-" + build + ".icns";

@@ -112,12 +112,12 @@ Result<ServiceOptions, std::string> parse_service_options(std::span<const std::s
 int run_service(const ServiceOptions& options) {
   auto release_key = load_public_key(options.release_key);
   if (!release_key) {
-    std::fprintf(stderr, "quillmere-service: %s (%s)\n", release_key.error(), options.release_key.c_str());
+    std::fprintf(stderr, "quillmere-service: %s (%s)\n", release_key.error().c_str(), options.release_key.c_str());
     return 1;
   }
   DataFolder folder{options.data};
-  if (auto problem = check_data_folder(folder, *release_key)) {
-    std::fprintf(stderr, "quillmere-service: cannot serve: %s\n", problem->c_str());
+  if (auto checked = check_data_folder(folder, *release_key); !checked) {
+    std::fprintf(stderr, "quillmere-service: cannot serve: %s\n", checked.error().c_str());
     return 1;
   }
   auto opened = open_service_state(folder, options.lifetimes);

@@ -10,9 +10,7 @@
 namespace quillmere::delta {
 namespace {
 
-constexpr const char* not_an_index = "the bundle index is not valid";
-constexpr const char* bad_path = "the bundle index names a path that leaves the bundle or repeats";
-constexpr const char* too_large = "the bundle index is larger than its limits";
+using enum IndexError;
 constexpr int index_level = 19;
 
 bool lower_hex64(std::string_view s) {
@@ -82,7 +80,7 @@ std::optional<Chunk> chunk_of(const json::Value& v, const std::vector<Block>& bl
                static_cast<std::uint32_t>(*offset)};
 }
 
-Result<Entry> entry_of(const json::Value& v, const std::vector<Block>& blocks) {
+Result<Entry, IndexError> entry_of(const json::Value& v, const std::vector<Block>& blocks) {
   auto path = json::string_field(v, "path");
   auto kind = json::string_field(v, "kind");
   auto mode = json::u64_field(v, "mode");
@@ -185,7 +183,7 @@ std::string index_text(const BundleIndex& index) {
   return json::write(doc);
 }
 
-Result<BundleIndex> read_index(std::string_view text) {
+Result<BundleIndex, IndexError> read_index(std::string_view text) {
   if (text.size() > index_text_limit) return fail(too_large);
   auto doc = json::parse(text);
   if (!doc) return fail(not_an_index);
@@ -230,7 +228,7 @@ std::vector<std::uint8_t> encode_index(const BundleIndex& index) {
   return compress({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, index_level);
 }
 
-Result<BundleIndex> decode_index(std::span<const std::uint8_t> bytes) {
+Result<BundleIndex, IndexError> decode_index(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > index_wire_limit) return fail(too_large);
   auto text = decompress_bounded(bytes, index_text_limit);
   if (!text) return fail(too_large);

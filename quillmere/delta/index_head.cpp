@@ -7,7 +7,7 @@
 namespace quillmere::delta {
 namespace {
 
-constexpr const char* not_a_head = "the bundle index head is not valid";
+using enum IndexError;
 
 bool lower_hex64(std::string_view s) {
   return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
@@ -35,7 +35,7 @@ std::string head_text(const IndexHead& head) {
   return json::write(doc);
 }
 
-Result<IndexHead> read_head(std::string_view text) {
+Result<IndexHead, IndexError> read_head(std::string_view text) {
   if (text.size() > head_limit) return fail(not_a_head);
   auto doc = json::parse(text);
   if (!doc) return fail(not_a_head);

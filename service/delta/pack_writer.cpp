@@ -39,13 +39,13 @@ Result<std::vector<Chunk>, std::string> PackWriter::add_file(std::span<const std
       continue;
     }
     if (open_block_.size() + length > quillmere::delta::block_raw_limit)
-      if (auto closed = close_block(); !closed) return Error(closed.error());
+      TRY(close_block());
     Chunk chunk{sha, length, static_cast<std::uint32_t>(blocks_.size()), static_cast<std::uint32_t>(open_block_.size())};
     open_block_.insert(open_block_.end(), piece.begin(), piece.end());
     seen_.emplace(sha, chunk);
     chunks.push_back(std::move(chunk));
     if (open_block_.size() >= block_target)
-      if (auto closed = close_block(); !closed) return Error(closed.error());
+      TRY(close_block());
   }
   return chunks;
 }
@@ -79,13 +79,12 @@ Result<void, std::string> PackWriter::close_pack() {
   std::error_code ec;
   fs::remove(pack_temp_, ec);
   pack_temp_.clear();
-  if (!stored) return Error(stored.error());
-  packs_.push_back(*stored);
+  packs_.push_back(TRY(std::move(stored)));
   return {};
 }
 
 Result<void, std::string> PackWriter::finish() {
-  if (auto closed = close_block(); !closed) return closed;
+  TRY(close_block());
   return close_pack();
 }
 
