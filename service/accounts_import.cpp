@@ -20,11 +20,10 @@ using Listed = std::vector<std::pair<std::string, PasswordHash>>;
 
 // The accounts, or what is wrong with the file.
 Result<Listed, std::string> read_accounts(const std::string& text) {
-  using Error = std::unexpected<std::string>;
   auto doc = json::parse(text);
-  if (!doc) return Error("is not valid JSON");
+  if (!doc) return fail("is not valid JSON");
   auto list = json::field(*doc, "accounts");
-  if (!list || !(*list)->is_array()) return Error("is not an accounts list");
+  if (!list || !(*list)->is_array()) return fail("is not an accounts list");
   Listed out;
   for (const json::Value& item : **list) {
     auto username = json::string_field(item, "username");
@@ -34,7 +33,7 @@ Result<Listed, std::string> read_accounts(const std::string& text) {
     auto salt = json::string_field(item, "salt");
     auto hash = json::string_field(item, "hash");
     if (!username || !quillmere::wire::username_ok(*username) || !n || !r || !p || !salt || !hash)
-      return Error("holds a malformed account");
+      return fail("holds a malformed account");
     out.emplace_back(*username, PasswordHash{*n, *r, *p, *salt, *hash});
   }
   return out;

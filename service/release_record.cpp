@@ -46,7 +46,7 @@ std::string envelope_text(std::string_view payload, const Signature& signature) 
 
 Result<ReleaseRecord, std::string> read_envelope(std::string_view text, const PublicKey& key) {
   auto release = quillmere::wire::open_manifest(text, key, hex::Case::lower);
-  if (!release) return std::unexpected<std::string>(quillmere::wire::describe(release.error()));
+  if (!release) return fail(std::string(quillmere::wire::describe(release.error())));
   return *release;
 }
 

@@ -20,7 +20,6 @@ namespace service::delta {
 namespace {
 
 namespace fs = std::filesystem;
-using Error = std::unexpected<std::string>;
 using quillmere::delta::BundleIndex;
 using quillmere::delta::Entry;
 
@@ -46,7 +45,7 @@ Result<quillmere::delta::ArtifactRecord, std::string> store_bytes(const fs::path
                                                                   std::span<const std::uint8_t> bytes) {
   fs::path temp = DataFolder{data}.artifacts() / (".delta-" + std::to_string(::getpid()));
   if (!write_file_atomic(temp, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
-    return Error("cannot write " + temp.string());
+    return fail("cannot write " + temp.string());
   auto stored = store_artifact(data, temp);
   std::error_code ec;
   fs::remove(temp, ec);
@@ -84,7 +83,7 @@ std::string versionless(const std::string& path) {
 
 Result<BuiltIndex, std::string> build_index(const fs::path& data, const fs::path& bundle) {
   auto walked = walk_bundle(bundle);
-  if (!walked) return Error("cannot read the game bundle " + bundle.string());
+  if (!walked) return fail("cannot read the game bundle " + bundle.string());
   const auto earlier = earlier_releases(data);
   std::set<std::string> new_paths;
   for (const auto& w : *walked) new_paths.insert(w.path);
@@ -100,7 +99,7 @@ Result<BuiltIndex, std::string> build_index(const fs::path& data, const fs::path
       entry.target = w.target;
     } else {
       auto bytes = read_bytes(bundle / w.path, quillmere::delta::bundle_size_limit);
-      if (!bytes) return Error("cannot read " + (bundle / w.path).string());
+      if (!bytes) return fail("cannot read " + (bundle / w.path).string());
       entry.size = bytes->size();
       entry.sha256 = crypto::sha256_hex(*bytes);
       entry.chunks = TRY(packs.add_file(*bytes));
@@ -115,7 +114,7 @@ Result<BuiltIndex, std::string> build_index(const fs::path& data, const fs::path
   const std::string text = quillmere::delta::index_text(index);
   const auto encoded = quillmere::delta::encode_index(index);
   if (auto back = quillmere::delta::decode_index(encoded); !back || *back != index)
-    return Error("the game bundle cannot be described by a bundle index (paths, links or size)");
+    return fail("the game bundle cannot be described by a bundle index (paths, links or size)");
   const quillmere::delta::ArtifactRecord stored = TRY(store_bytes(data, encoded));
 
   quillmere::delta::IndexHead head{stored, {crypto::sha256_hex(text), text.size()}, {}};

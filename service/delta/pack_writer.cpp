@@ -14,7 +14,6 @@ namespace service::delta {
 namespace {
 
 namespace fs = std::filesystem;
-using Error = std::unexpected<std::string>;
 
 using os::write_all;
 
@@ -55,11 +54,11 @@ Result<void, std::string> PackWriter::close_block() {
   if (pack_fd_ < 0) {
     pack_temp_ = DataFolder{data_}.artifacts() / (".pack-" + std::to_string(::getpid()));
     pack_fd_ = ::open(pack_temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (pack_fd_ < 0) return Error("cannot write " + pack_temp_.string());
+    if (pack_fd_ < 0) return fail("cannot write " + pack_temp_.string());
     pack_length_ = 0;
   }
   auto stored = quillmere::delta::compress(open_block_, block_level);
-  if (stored.empty() || !write_all(pack_fd_, stored)) return Error("cannot write " + pack_temp_.string());
+  if (stored.empty() || !write_all(pack_fd_, stored)) return fail("cannot write " + pack_temp_.string());
   blocks_.push_back(Block{static_cast<std::uint32_t>(packs_.size()), pack_length_,
                           static_cast<std::uint32_t>(stored.size()), static_cast<std::uint32_t>(open_block_.size()),
                           crypto::sha256_hex(stored)});
@@ -74,7 +73,7 @@ Result<void, std::string> PackWriter::close_pack() {
   bool ok = ::fsync(pack_fd_) == 0;
   ok = ::close(pack_fd_) == 0 && ok;
   pack_fd_ = -1;
-  if (!ok) return Error("cannot write " + pack_temp_.string());
+  if (!ok) return fail("cannot write " + pack_temp_.string());
   auto stored = store_artifact(data_, pack_temp_);
   std::error_code ec;
   fs::remove(pack_temp_, ec);
