@@ -18,7 +18,6 @@ namespace service {
 namespace {
 
 namespace fs = std::filesystem;
-using Error = std::unexpected<std::string>;
 
 bool sealed(const fs::path& bundle) {
   std::error_code ec;
@@ -30,33 +29,34 @@ std::optional<std::string> plist_value(const fs::path& bundle, const char* key) 
   return info_plist_string(bundle / "Contents" / "Info.plist", key);
 }
 
-// A problem with the game bundle, or nothing.
-std::optional<std::string> check_game_bundle(const fs::path& bundle) {
-  if (bundle.filename() != game_bundle_name) return "the game bundle must be named " + std::string(game_bundle_name);
+// A problem with the game bundle, if any.
+Result<void, std::string> check_game_bundle(const fs::path& bundle) {
+  if (bundle.filename() != game_bundle_name)
+    return fail("the game bundle must be named " + std::string(game_bundle_name));
   if (plist_value(bundle, "CFBundleExecutable") != game_executable_name)
-    return "the game bundle's CFBundleExecutable is not " + std::string(game_executable_name);
+    return fail("the game bundle's CFBundleExecutable is not " + std::string(game_executable_name));
   auto digest = file_digest(bundle_executable(bundle, game_executable_name));
-  if (!digest) return "the game bundle has no Contents/MacOS/" + std::string(game_executable_name);
+  if (!digest) return fail("the game bundle has no Contents/MacOS/" + std::string(game_executable_name));
   if (plist_value(bundle, "QuillmereGameSHA256") != digest->sha256)
-    return "the game bundle's QuillmereGameSHA256 is not the digest of its executable";
-  if (!sealed(bundle)) return "the game bundle is not sealed";
-  return std::nullopt;
+    return fail("the game bundle's QuillmereGameSHA256 is not the digest of its executable");
+  if (!sealed(bundle)) return fail("the game bundle is not sealed");
+  return {};
 }
 
-std::optional<std::string> check_launcher_bundle(const fs::path& bundle, std::uint64_t build) {
+Result<void, std::string> check_launcher_bundle(const fs::path& bundle, std::uint64_t build) {
   std::error_code ec;
   if (bundle.filename() != launcher_bundle_name)
-    return "the launcher bundle must be named " + std::string(launcher_bundle_name);
+    return fail("the launcher bundle must be named " + std::string(launcher_bundle_name));
   if (plist_value(bundle, "CFBundleExecutable") != launcher_executable_name)
-    return "the launcher bundle's CFBundleExecutable is not " + std::string(launcher_executable_name);
+    return fail("the launcher bundle's CFBundleExecutable is not " + std::string(launcher_executable_name));
   if (plist_value(bundle, "CFBundleVersion") != std::to_string(build))
-    return "the launcher bundle's CFBundleVersion is not the launcher build " + std::to_string(build);
+    return fail("the launcher bundle's CFBundleVersion is not the launcher build " + std::to_string(build));
   if (!fs::is_regular_file(bundle_executable(bundle, launcher_executable_name), ec))
-    return "the launcher bundle has no Contents/MacOS/" + std::string(launcher_executable_name);
+    return fail("the launcher bundle has no Contents/MacOS/" + std::string(launcher_executable_name));
   if (!fs::is_regular_file(launcher_build_icon(bundle, build), ec))
-    return "the launcher bundle has no build icon " + launcher_build_icon(bundle, build).filename().string();
-  if (!sealed(bundle)) return "the launcher bundle is not sealed";
-  return std::nullopt;
+    return fail("the launcher bundle has no build icon " + launcher_build_icon(bundle, build).filename().string());
+  if (!sealed(bundle)) return fail("the launcher bundle is not sealed");
+  return {};
 }
 
 bool copy_into(int from, int to) {
@@ -76,7 +76,7 @@ bool copy_into(int from, int to) {
 
 Result<Artifact, std::string> zip_and_store(const fs::path& data, const fs::path& bundle) {
   fs::path zip = DataFolder{data}.artifacts() / (".zip-" + std::to_string(::getpid()));
-  if (auto zipped = zip_bundle(bundle, zip); !zipped) return Error(zipped.error());
+  TRY(zip_bundle(bundle, zip));
   auto stored = store_artifact(data, zip);
   std::error_code ec;
   fs::remove(zip, ec);
@@ -85,18 +85,18 @@ Result<Artifact, std::string> zip_and_store(const fs::path& data, const fs::path
 
 // Launchers refuse a release below the one they hold; one they hold can only have come from the
 // manifest now published, and only if this key signed it.
-std::optional<std::string> rollback_problem(const PublishSpec& spec) {
+Result<void, std::string> rollback_problem(const PublishSpec& spec) {
   auto text = read_file(DataFolder{spec.data}.manifest(), envelope_limit);
-  if (!text) return std::nullopt;
+  if (!text) return {};
   auto published = read_envelope(*text, spec.key.public_key);
-  if (!published) return std::nullopt;
-  auto lower = [&](const char* what, std::uint64_t wanted, std::uint64_t held) -> std::optional<std::string> {
-    if (wanted >= held) return std::nullopt;
-    return std::string(what) + " " + std::to_string(wanted) + " is lower than the published " + what + " " +
-           std::to_string(held) + ": launchers that have the published release would refuse every update" +
-           " (--allow-rollback publishes it all the same)";
+  if (!published) return {};
+  auto lower = [&](const char* what, std::uint64_t wanted, std::uint64_t held) -> Result<void, std::string> {
+    if (wanted >= held) return {};
+    return fail(std::string(what) + " " + std::to_string(wanted) + " is lower than the published " + what + " " +
+                std::to_string(held) + ": launchers that have the published release would refuse every update" +
+                " (--allow-rollback publishes it all the same)");
   };
-  if (auto problem = lower("revision", spec.revision, published->revision)) return problem;
+  TRY(lower("revision", spec.revision, published->revision));
   return lower("launcher build", spec.launcher_build, published->launcher_build);
 }
 
@@ -106,7 +106,7 @@ Result<Artifact, std::string> store_artifact(const fs::path& data, const fs::pat
   DataFolder folder{data};
   fs::path temp = folder.artifacts() / (".store-" + std::to_string(::getpid()));
   int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (from < 0) return Error("cannot read " + file.string());
+  if (from < 0) return fail("cannot read " + file.string());
   int to = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   bool ok = to >= 0 && copy_into(from, to) && ::fsync(to) == 0;
   ::close(from);
@@ -116,72 +116,60 @@ Result<Artifact, std::string> store_artifact(const fs::path& data, const fs::pat
   std::error_code ec;
   if (!digest) {
     fs::remove(temp, ec);
-    return Error("cannot store " + file.string() + " in " + folder.artifacts().string());
+    return fail("cannot store " + file.string() + " in " + folder.artifacts().string());
   }
   if (digest->size < 1 || digest->size > artifact_limit) {
     fs::remove(temp, ec);
-    return Error(file.string() + " must hold 1 to 134217728 bytes");
+    return fail(file.string() + " must hold 1 to 134217728 bytes");
   }
   fs::rename(temp, folder.artifact(digest->sha256), ec);
   if (ec) {
     fs::remove(temp, ec);
-    return Error("cannot store " + file.string() + " in " + folder.artifacts().string());
+    return fail("cannot store " + file.string() + " in " + folder.artifacts().string());
   }
   return Artifact{digest->sha256, digest->size};
 }
 
 Result<ReleaseRecord, std::string> publish(const PublishSpec& spec) {
-  if (spec.version.empty()) return Error("the version must not be empty");
-  if (spec.revision == 0 || spec.launcher_build == 0) return Error("the revision and launcher build must not be 0");
-  if (!spec.allow_rollback)
-    if (auto problem = rollback_problem(spec)) return Error(*problem);
-  if (auto problem = check_game_bundle(spec.game_bundle)) return Error(*problem);
-  if (spec.launcher_bundle)
-    if (auto problem = check_launcher_bundle(*spec.launcher_bundle, spec.launcher_build)) return Error(*problem);
+  if (spec.version.empty()) return fail("the version must not be empty");
+  if (spec.revision == 0 || spec.launcher_build == 0) return fail("the revision and launcher build must not be 0");
+  if (!spec.allow_rollback) TRY(rollback_problem(spec));
+  TRY(check_game_bundle(spec.game_bundle));
+  if (spec.launcher_bundle) TRY(check_launcher_bundle(*spec.launcher_bundle, spec.launcher_build));
 
   DataFolder folder{spec.data};
   std::error_code ec;
   fs::create_directories(folder.artifacts(), ec);
   fs::create_directories(folder.manifest().parent_path(), ec);
-  if (ec) return Error("cannot create the folders of " + spec.data.string());
+  if (ec) return fail("cannot create the folders of " + spec.data.string());
 
   ReleaseRecord release;
   release.version = spec.version;
   release.revision = spec.revision;
   release.launcher_build = spec.launcher_build;
-  auto game = store_artifact(spec.data, bundle_executable(spec.game_bundle, game_executable_name));
-  if (!game) return Error(game.error());
-  auto game_zip = zip_and_store(spec.data, spec.game_bundle);
-  if (!game_zip) return Error(game_zip.error());
-  auto launcher = store_artifact(spec.data, spec.launcher);
-  if (!launcher) return Error(launcher.error());
-  release.game = *game;
-  release.launcher = *launcher;
-  release.mac_game = MacGame{*game_zip, *game};
+  const Artifact game = TRY(store_artifact(spec.data, bundle_executable(spec.game_bundle, game_executable_name)));
+  const Artifact game_zip = TRY(zip_and_store(spec.data, spec.game_bundle));
+  release.game = game;
+  release.launcher = TRY(store_artifact(spec.data, spec.launcher));
+  release.mac_game = MacGame{game_zip, game};
   std::optional<delta::BuiltIndex> index;
   if (spec.delta_index) {
-    auto built = delta::build_index(spec.data, spec.game_bundle);
-    if (!built) return Error(built.error());
-    index = *built;
-    release.mac_game->index = built->head;
+    index = TRY(delta::build_index(spec.data, spec.game_bundle));
+    release.mac_game->index = index->head;
   }
   if (spec.launcher_bundle) {
-    auto bundle_zip = zip_and_store(spec.data, *spec.launcher_bundle);
-    if (!bundle_zip) return Error(bundle_zip.error());
-    auto executable = store_artifact(spec.data, bundle_executable(*spec.launcher_bundle, launcher_executable_name));
-    if (!executable) return Error(executable.error());
-    release.mac_bundle = *bundle_zip;
-    release.mac_executable = *executable;
+    release.mac_bundle = TRY(zip_and_store(spec.data, *spec.launcher_bundle));
+    release.mac_executable =
+        TRY(store_artifact(spec.data, bundle_executable(*spec.launcher_bundle, launcher_executable_name)));
   }
 
   std::string payload = payload_text(release);
-  auto signature = sign(spec.key, crypto::bytes_of(payload));
-  if (!signature) return Error(signature.error());
-  std::string envelope = envelope_text(payload, *signature);
-  if (envelope.size() > envelope_limit) return Error("the manifest would exceed 8192 bytes; shorten the version");
-  if (!write_file_atomic(folder.manifest(), envelope)) return Error("cannot write " + folder.manifest().string());
+  const Signature signature = TRY(sign(spec.key, crypto::bytes_of(payload)));
+  std::string envelope = envelope_text(payload, signature);
+  if (envelope.size() > envelope_limit) return fail("the manifest would exceed 8192 bytes; shorten the version");
+  if (!write_file_atomic(folder.manifest(), envelope)) return fail("cannot write " + folder.manifest().string());
   if (index && !delta::remember_index(spec.data, index->index))
-    return Error("cannot write the delta history of " + spec.data.string());
+    return fail("cannot write the delta history of " + spec.data.string());
   return release;
 }
 

@@ -67,7 +67,6 @@ void configure(httplib::Server& server, ServiceState& state) {
 }  // namespace
 
 Result<ServiceOptions, std::string> parse_service_options(std::span<const std::string> args) {
-  using Error = std::unexpected<std::string>;
   ServiceOptions options;
   options.cert = dev::server_pem;
   options.key = dev::server_key;
@@ -79,11 +78,11 @@ Result<ServiceOptions, std::string> parse_service_options(std::span<const std::s
       options.help = true;
       return options;
     }
-    if (i + 1 >= args.size()) return Error(name + " needs a value");
+    if (i + 1 >= args.size()) return fail(name + " needs a value");
     const std::string& value = args[i + 1];
     if (name == "--port") {
       auto port = number(value, 0, 65535);
-      if (!port) return Error("--port takes a number from 0 to 65535");
+      if (!port) return fail("--port takes a number from 0 to 65535");
       options.port = static_cast<int>(*port);
     } else if (name == "--data") {
       options.data = value;
@@ -97,15 +96,15 @@ Result<ServiceOptions, std::string> parse_service_options(std::span<const std::s
       options.release_key = value;
     } else if (name == "--code-lifetime" || name == "--ticket-lifetime") {
       auto seconds = number(value, 1, 100'000'000);
-      if (!seconds) return Error(name + " takes a number of seconds");
+      if (!seconds) return fail(name + " takes a number of seconds");
       (name == "--code-lifetime" ? options.lifetimes.code : options.lifetimes.ticket) = std::chrono::seconds(*seconds);
     } else {
-      return Error("unknown option " + name);
+      return fail("unknown option " + name);
     }
   }
-  if (options.port < 0) return Error("--port is required");
-  if (options.data.empty()) return Error("--data is required");
-  if (cert_given != key_given) return Error("--cert and --key go together");
+  if (options.port < 0) return fail("--port is required");
+  if (options.data.empty()) return fail("--data is required");
+  if (cert_given != key_given) return fail("--cert and --key go together");
   return options;
 }
 

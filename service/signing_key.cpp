@@ -100,7 +100,8 @@ Result<Signature, std::string> sign(const SigningKey& key, std::span<const std::
   return signature;
 }
 
-Result<void, std::string> write_key_pair(const SigningKey& key, const std::filesystem::path& folder, const std::string& name) {
+Result<void, std::string> write_key_pair(const SigningKey& key, const std::filesystem::path& folder,
+                                         const std::string& name) {
   Key pkey(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, key.seed.data(), key.seed.size()), EVP_PKEY_free);
   if (!pkey) return fail(no_key);
   std::string private_pem = pem_text(pkey.get(), true);

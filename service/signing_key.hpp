@@ -29,6 +29,7 @@ Result<Signature, std::string> sign(const SigningKey& key, std::span<const std::
 
 // Writes NAME.key (private, mode 0600), NAME.pub (PEM) and NAME.pub.hex (64 hex digits) into the
 // folder; never overwrites an existing file.
-Result<void, std::string> write_key_pair(const SigningKey& key, const std::filesystem::path& folder, const std::string& name);
+Result<void, std::string> write_key_pair(const SigningKey& key, const std::filesystem::path& folder,
+                                         const std::string& name);
 
 }  // namespace service

@@ -62,9 +62,8 @@ Result<const quillmere::delta::BundleIndex*> DeltaSource::read_index_through_hea
                                                                                    const Artifact& artifact) {
   if (artifact.size > quillmere::delta::head_limit) return fail(texts::verification_failed);
   Fetcher fetcher(client_, ticket_, events_, artifact.size);
-  auto head_bytes = fetcher.bytes(artifact);
-  if (!head_bytes) return fail(head_bytes.error());
-  auto head = quillmere::delta::read_head({reinterpret_cast<const char*>(head_bytes->data()), head_bytes->size()});
+  const std::vector<std::uint8_t> head_bytes = TRY(fetcher.bytes(artifact));
+  auto head = quillmere::delta::read_head({reinterpret_cast<const char*>(head_bytes.data()), head_bytes.size()});
   if (!head) return fail(texts::verification_failed);
 
   const FetchedStore store(root);
@@ -77,9 +76,7 @@ Result<const quillmere::delta::BundleIndex*> DeltaSource::read_index_through_hea
     if (text || !kept || patch.base != kept_sha) continue;
     auto delta = store.read(patch.patch.sha256, patch.patch.size);
     if (!delta) {
-      auto fetched = fetcher.bytes({patch.patch.sha256, patch.patch.size});
-      if (!fetched) return fail(fetched.error());
-      delta = std::move(*fetched);
+      delta = TRY(fetcher.bytes({patch.patch.sha256, patch.patch.size}));
       if (storable) (void)store.put(patch.patch.sha256, *delta);
     }
     std::string patched(head->text.size, '\0');
@@ -91,9 +88,7 @@ Result<const quillmere::delta::BundleIndex*> DeltaSource::read_index_through_hea
   if (!text) {
     auto whole = store.read(head->index.sha256, head->index.size);
     if (!whole) {
-      auto fetched = fetcher.bytes({head->index.sha256, head->index.size});
-      if (!fetched) return fail(fetched.error());
-      whole = std::move(*fetched);
+      whole = TRY(fetcher.bytes({head->index.sha256, head->index.size}));
       if (storable) (void)store.put(head->index.sha256, *whole);
     }
     auto unpacked = quillmere::delta::decompress_bounded(*whole, quillmere::delta::index_text_limit);
