@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (newline != std::string_view::npos)
     fuzz::require(consumed == newline + 1, "reads exactly through the first line feed");
   else
-    fuzz::require(consumed == std::min(limit, size) && !got && got.error().kind == Error::Kind::EndOfInput,
+    fuzz::require(consumed == std::min(limit, size) && !got && got.error().kind == Error::Kind::end_of_input,
                   "no line feed within the limit is the end-of-input error");
 
   if (got) {

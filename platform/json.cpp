@@ -79,28 +79,28 @@ bool has_nul(std::string_view text) { return text.find('\0') != std::string_view
 
 JsonResult<Value> parse(std::string_view text) {
   // The library skips a leading byte-order mark; it is not white space, so it is refused here.
-  if (starts_with_bom(text) || has_nul(text)) return fail(Error::Invalid);
+  if (starts_with_bom(text) || has_nul(text)) return fail(Error::invalid);
   // Strict mode: one value, then only white space; the lexer already refuses ill-formed UTF-8
   // and unpaired surrogate escapes.
   Value value;
   Builder builder(value);
   if (!Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
                         /*strict=*/true, /*ignore_comments=*/false))
-    return fail(Error::Invalid);
+    return fail(Error::invalid);
   return value;
 }
 
 JsonResult<const Value*> field(const Value& object, const char* key) {
-  if (!object.is_object()) return fail(Error::Invalid);
+  if (!object.is_object()) return fail(Error::invalid);
   auto it = object.find(key);
-  if (it == object.end()) return fail(Error::Invalid);
+  if (it == object.end()) return fail(Error::invalid);
   return &*it;
 }
 
 JsonResult<std::string> string_field(const Value& object, const char* key) {
   auto value = field(object, key);
   TRY(value);
-  if (!(*value)->is_string()) return fail(Error::Invalid);
+  if (!(*value)->is_string()) return fail(Error::invalid);
   return (*value)->get<std::string>();
 }
 
@@ -120,7 +120,7 @@ const Value* optional_field(const Value& object, const char* key) {
 JsonResult<std::uint64_t> as_u64(const Value& value) {
   // The lexer gives number_unsigned only to a plain digit string that fits 64 bits: a sign
   // ("-0"), a fraction ("1.0"), an exponent ("1e3") or an overflow all give another kind.
-  if (!value.is_number_unsigned()) return fail(Error::Invalid);
+  if (!value.is_number_unsigned()) return fail(Error::invalid);
   return value.get<std::uint64_t>();
 }
 

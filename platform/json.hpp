@@ -16,14 +16,14 @@ namespace json {
 using Value = nlohmann::json;
 
 // The one way reading fails: callers map it to their own error.
-enum class Error { Invalid };
+enum class Error { invalid };
 
 template <typename T>
 using JsonResult = Result<T, Error>;
 
 JsonResult<Value> parse(std::string_view text);
 
-// Field access on an object value; a non-object, a missing key or a wrong type is Invalid.
+// Field access on an object value; a non-object, a missing key or a wrong type is invalid.
 JsonResult<const Value*> field(const Value& object, const char* key);
 JsonResult<std::string> string_field(const Value& object, const char* key);
 JsonResult<std::uint64_t> u64_field(const Value& object, const char* key);

@@ -39,7 +39,7 @@ std::string launcher_info_plist(const std::string& build, const std::string& bun
   return text;
 }
 
-Result<void> lay_out(const fs::path& out, const fs::path& executable, const std::string& executable_name,
+Result<void, std::string> lay_out(const fs::path& out, const fs::path& executable, const std::string& executable_name,
                      const fs::path& icon, const std::string& icon_name, const std::optional<std::string>& xml) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(out, ec))) return fail(exists_already);
@@ -65,7 +65,7 @@ Result<void> lay_out(const fs::path& out, const fs::path& executable, const std:
 
 }  // namespace
 
-Result<void> make_game_bundle(const fs::path& out, const GameBundleParts& parts) {
+Result<void, std::string> make_game_bundle(const fs::path& out, const GameBundleParts& parts) {
   auto digest = file_digest(parts.executable);
   if (!digest) return fail(unreadable_input);
   PlistStrings info{
@@ -82,7 +82,7 @@ Result<void> make_game_bundle(const fs::path& out, const GameBundleParts& parts)
   return lay_out(out, parts.executable, game_executable_name, parts.icon, game_icon_name, info_plist_xml(info));
 }
 
-Result<void> make_launcher_bundle(const fs::path& out, const LauncherBundleParts& parts) {
+Result<void, std::string> make_launcher_bundle(const fs::path& out, const LauncherBundleParts& parts) {
   if (!bundle_id_ok(parts.bundle_id)) return fail(bad_bundle_id);
   std::string build = std::to_string(parts.build);
   std::string icon_name = "Quillmere-" + build + ".icns";

@@ -34,8 +34,8 @@ struct LauncherBundleParts {
 
 // `out` must not exist yet. The game's Info.plist declares the executable's SHA-256 as
 // QuillmereGameSHA256: the game build the release names.
-Result<void> make_game_bundle(const std::filesystem::path& out, const GameBundleParts& parts);
-Result<void> make_launcher_bundle(const std::filesystem::path& out, const LauncherBundleParts& parts);
+Result<void, std::string> make_game_bundle(const std::filesystem::path& out, const GameBundleParts& parts);
+Result<void, std::string> make_launcher_bundle(const std::filesystem::path& out, const LauncherBundleParts& parts);
 
 // "Contents/MacOS/<name>" and "Contents/Resources/Quillmere-<build>.icns" of a bundle.
 std::filesystem::path bundle_executable(const std::filesystem::path& bundle, const std::string& name);

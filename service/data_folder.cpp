@@ -18,35 +18,34 @@ bool regular_file(const std::filesystem::path& path, std::uint64_t* size = nullp
 
 }  // namespace
 
-std::optional<std::string> check_data_folder(const DataFolder& folder, const PublicKey& release_key) {
+Result<void, std::string> check_data_folder(const DataFolder& folder, const PublicKey& release_key) {
   struct stat st {};
   if (::stat(folder.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return "the data folder " + folder.root.string() + " does not exist";
+    return fail("the data folder " + folder.root.string() + " does not exist");
   for (const auto& path : {folder.manifest(), folder.status(), folder.news()})
-    if (!regular_file(path)) return "the data folder lacks " + path.string();
+    if (!regular_file(path)) return fail("the data folder lacks " + path.string());
 
   auto envelope = read_file(folder.manifest(), envelope_limit);
-  if (!envelope) return "the manifest " + folder.manifest().string() + " is unreadable or over 8192 bytes";
+  if (!envelope) return fail("the manifest " + folder.manifest().string() + " is unreadable or over 8192 bytes");
   auto release = read_envelope(*envelope, release_key);
-  if (!release) return release.error() + " (" + folder.manifest().string() + ")";
-  auto all_stored = [&](const std::vector<Artifact>& named) -> std::optional<std::string> {
+  if (!release) return fail(release.error() + " (" + folder.manifest().string() + ")");
+  auto all_stored = [&](const std::vector<Artifact>& named) -> Result<void, std::string> {
     for (const Artifact& artifact : named) {
       std::uint64_t size = 0;
       if (!regular_file(folder.artifact(artifact.sha256), &size))
-        return "the release names " + artifact.sha256 + ", which is not in " + folder.artifacts().string();
+        return fail("the release names " + artifact.sha256 + ", which is not in " + folder.artifacts().string());
       if (size != artifact.size)
-        return "the stored file " + folder.artifact(artifact.sha256).string() + " has the wrong size";
+        return fail("the stored file " + folder.artifact(artifact.sha256).string() + " has the wrong size");
     }
-    return std::nullopt;
+    return {};
   };
-  if (auto problem = all_stored(artifacts_of(*release))) return problem;
+  TRY(all_stored(artifacts_of(*release)));
   // Then what the release's bundle index names.
   if (release->mac_game && release->mac_game->index) {
-    auto pieces = delta::delta_artifacts(folder.root, *release->mac_game->index);
-    if (!pieces) return pieces.error();
-    if (auto problem = all_stored(*pieces)) return problem;
+    const auto pieces = TRY(delta::delta_artifacts(folder.root, *release->mac_game->index));
+    TRY(all_stored(pieces));
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace service

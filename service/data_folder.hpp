@@ -6,10 +6,10 @@
 //   players/players.sqlite      accounts, one-time codes and tickets (folder 0700, files 0600)
 //   accounts.json               accounts of earlier versions, imported once into the database
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
 #include "service/signing_key.hpp"
 
 namespace service {
@@ -27,10 +27,10 @@ struct DataFolder {
   std::filesystem::path imported_accounts() const { return root / "players" / "accounts.json.imported"; }
 };
 
-// Nothing when the folder holds everything the service serves: a manifest that verifies with the
+// Succeeds when the folder holds everything the service serves: a manifest that verifies with the
 // release key, every artifact it names at its size (with what its bundle index names), and the
 // hub documents.
 // Otherwise a message naming the first problem.
-std::optional<std::string> check_data_folder(const DataFolder& folder, const PublicKey& release_key);
+Result<void, std::string> check_data_folder(const DataFolder& folder, const PublicKey& release_key);
 
 }  // namespace service

@@ -33,25 +33,25 @@ HubDocument::Seen HubDocument::look() const {
 // next time, so the newest text is never missed.
 void HubDocument::reload(const Seen& seen) {
   seen_ = seen;
-  std::optional<std::string> problem;
+  Result<void, std::string> checked;
   // One byte over the limit is enough to tell an oversized file.
   auto text = seen.present ? read_file(file_, hub_document_limit + 1) : std::nullopt;
   if (!seen.present)
-    problem = "it is missing";
+    checked = fail("it is missing");
   else if (!text)
-    problem = "it cannot be read, or is over " + std::to_string(hub_document_limit) + " bytes";
+    checked = fail("it cannot be read, or is over " + std::to_string(hub_document_limit) + " bytes");
   else
-    problem = rules_(*text);
-  if (!problem) {
+    checked = rules_(*text);
+  if (checked) {
     if (good_ && *good_ != *text) std::fprintf(stderr, "quillmere-service: serving the new %s\n", file_.c_str());
     good_ = std::move(text);
     return;
   }
-  std::fprintf(stderr, "quillmere-service: %s is not served: %s; %s\n", file_.c_str(), problem->c_str(),
+  std::fprintf(stderr, "quillmere-service: %s is not served: %s; %s\n", file_.c_str(), checked.error().c_str(),
                good_ ? "the last good one stays" : "nothing is served until it is fixed");
 }
 
 HubDocuments::HubDocuments(std::filesystem::path status_file, std::filesystem::path news_file)
-    : status(std::move(status_file), status_problem), news(std::move(news_file), news_problem) {}
+    : status(std::move(status_file), check_status), news(std::move(news_file), check_news) {}
 
 }  // namespace service

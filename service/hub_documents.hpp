@@ -10,11 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
+
 namespace service {
 
 class HubDocument {
  public:
-  using Rules = std::optional<std::string> (*)(std::string_view);
+  using Rules = Result<void, std::string> (*)(std::string_view);
   HubDocument(std::filesystem::path file, Rules rules);
 
   // The last good text; nothing while none has been seen. A change that breaks the rules is

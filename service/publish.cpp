@@ -18,7 +18,6 @@ namespace service {
 namespace {
 
 namespace fs = std::filesystem;
-using Error = std::unexpected<std::string>;
 
 bool sealed(const fs::path& bundle) {
   std::error_code ec;
@@ -30,33 +29,34 @@ std::optional<std::string> plist_value(const fs::path& bundle, const char* key) 
   return info_plist_string(bundle / "Contents" / "Info.plist", key);
 }
 
-// A problem with the game bundle, or nothing.
-std::optional<std::string> check_game_bundle(const fs::path& bundle) {
-  if (bundle.filename() != game_bundle_name) return "the game bundle must be named " + std::string(game_bundle_name);
+// A problem with the game bundle, if any.
+Result<void, std::string> check_game_bundle(const fs::path& bundle) {
+  if (bundle.filename() != game_bundle_name)
+    return fail("the game bundle must be named " + std::string(game_bundle_name));
   if (plist_value(bundle, "CFBundleExecutable") != game_executable_name)
-    return "the game bundle's CFBundleExecutable is not " + std::string(game_executable_name);
+    return fail("the game bundle's CFBundleExecutable is not " + std::string(game_executable_name));
   auto digest = file_digest(bundle_executable(bundle, game_executable_name));
-  if (!digest) return "the game bundle has no Contents/MacOS/" + std::string(game_executable_name);
+  if (!digest) return fail("the game bundle has no Contents/MacOS/" + std::string(game_executable_name));
   if (plist_value(bundle, "QuillmereGameSHA256") != digest->sha256)
-    return "the game bundle's QuillmereGameSHA256 is not the digest of its executable";
-  if (!sealed(bundle)) return "the game bundle is not sealed";
-  return std::nullopt;
+    return fail("the game bundle's QuillmereGameSHA256 is not the digest of its executable");
+  if (!sealed(bundle)) return fail("the game bundle is not sealed");
+  return {};
 }
 
-std::optional<std::string> check_launcher_bundle(const fs::path& bundle, std::uint64_t build) {
+Result<void, std::string> check_launcher_bundle(const fs::path& bundle, std::uint64_t build) {
   std::error_code ec;
   if (bundle.filename() != launcher_bundle_name)
-    return "the launcher bundle must be named " + std::string(launcher_bundle_name);
+    return fail("the launcher bundle must be named " + std::string(launcher_bundle_name));
   if (plist_value(bundle, "CFBundleExecutable") != launcher_executable_name)
-    return "the launcher bundle's CFBundleExecutable is not " + std::string(launcher_executable_name);
+    return fail("the launcher bundle's CFBundleExecutable is not " + std::string(launcher_executable_name));
   if (plist_value(bundle, "CFBundleVersion") != std::to_string(build))
-    return "the launcher bundle's CFBundleVersion is not the launcher build " + std::to_string(build);
+    return fail("the launcher bundle's CFBundleVersion is not the launcher build " + std::to_string(build));
   if (!fs::is_regular_file(bundle_executable(bundle, launcher_executable_name), ec))
-    return "the launcher bundle has no Contents/MacOS/" + std::string(launcher_executable_name);
+    return fail("the launcher bundle has no Contents/MacOS/" + std::string(launcher_executable_name));
   if (!fs::is_regular_file(launcher_build_icon(bundle, build), ec))
-    return "the launcher bundle has no build icon " + launcher_build_icon(bundle, build).filename().string();
-  if (!sealed(bundle)) return "the launcher bundle is not sealed";
-  return std::nullopt;
+    return fail("the launcher bundle has no build icon " + launcher_build_icon(bundle, build).filename().string());
+  if (!sealed(bundle)) return fail("the launcher bundle is not sealed");
+  return {};
 }
 
 bool copy_into(int from, int to) {
@@ -74,9 +74,9 @@ bool copy_into(int from, int to) {
   }
 }
 
-std::expected<Artifact, std::string> zip_and_store(const fs::path& data, const fs::path& bundle) {
+Result<Artifact, std::string> zip_and_store(const fs::path& data, const fs::path& bundle) {
   fs::path zip = DataFolder{data}.artifacts() / (".zip-" + std::to_string(::getpid()));
-  if (auto zipped = zip_bundle(bundle, zip); !zipped) return Error(zipped.error());
+  TRY(zip_bundle(bundle, zip));
   auto stored = store_artifact(data, zip);
   std::error_code ec;
   fs::remove(zip, ec);
@@ -85,28 +85,28 @@ std::expected<Artifact, std::string> zip_and_store(const fs::path& data, const f
 
 // Launchers refuse a release below the one they hold; one they hold can only have come from the
 // manifest now published, and only if this key signed it.
-std::optional<std::string> rollback_problem(const PublishRequest& request) {
+Result<void, std::string> rollback_problem(const PublishRequest& request) {
   auto text = read_file(DataFolder{request.data}.manifest(), envelope_limit);
-  if (!text) return std::nullopt;
+  if (!text) return {};
   auto published = read_envelope(*text, request.key.public_key);
-  if (!published) return std::nullopt;
-  auto lower = [&](const char* what, std::uint64_t wanted, std::uint64_t held) -> std::optional<std::string> {
-    if (wanted >= held) return std::nullopt;
-    return std::string(what) + " " + std::to_string(wanted) + " is lower than the published " + what + " " +
-           std::to_string(held) + ": launchers that have the published release would refuse every update" +
-           " (--allow-rollback publishes it all the same)";
+  if (!published) return {};
+  auto lower = [&](const char* what, std::uint64_t wanted, std::uint64_t held) -> Result<void, std::string> {
+    if (wanted >= held) return {};
+    return fail(std::string(what) + " " + std::to_string(wanted) + " is lower than the published " + what + " " +
+                std::to_string(held) + ": launchers that have the published release would refuse every update" +
+                " (--allow-rollback publishes it all the same)");
   };
-  if (auto problem = lower("revision", request.revision, published->revision)) return problem;
+  TRY(lower("revision", request.revision, published->revision));
   return lower("launcher build", request.launcher_build, published->launcher_build);
 }
 
 }  // namespace
 
-std::expected<Artifact, std::string> store_artifact(const fs::path& data, const fs::path& file) {
+Result<Artifact, std::string> store_artifact(const fs::path& data, const fs::path& file) {
   DataFolder folder{data};
   fs::path temp = folder.artifacts() / (".store-" + std::to_string(::getpid()));
   int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (from < 0) return Error("cannot read " + file.string());
+  if (from < 0) return fail("cannot read " + file.string());
   int to = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   bool ok = to >= 0 && copy_into(from, to) && ::fsync(to) == 0;
   ::close(from);
@@ -116,16 +116,16 @@ std::expected<Artifact, std::string> store_artifact(const fs::path& data, const 
   std::error_code ec;
   if (!digest) {
     fs::remove(temp, ec);
-    return Error("cannot store " + file.string() + " in " + folder.artifacts().string());
+    return fail("cannot store " + file.string() + " in " + folder.artifacts().string());
   }
   if (digest->size < 1 || digest->size > artifact_limit) {
     fs::remove(temp, ec);
-    return Error(file.string() + " must hold 1 to 134217728 bytes");
+    return fail(file.string() + " must hold 1 to 134217728 bytes");
   }
   fs::rename(temp, folder.artifact(digest->sha256), ec);
   if (ec) {
     fs::remove(temp, ec);
-    return Error("cannot store " + file.string() + " in " + folder.artifacts().string());
+    return fail("cannot store " + file.string() + " in " + folder.artifacts().string());
   }
   return Artifact{digest->sha256, digest->size};
 }
@@ -133,15 +133,13 @@ std::expected<Artifact, std::string> store_artifact(const fs::path& data, const 
 namespace {
 
 // What makes the request unpublishable, before anything is stored.
-std::optional<std::string> request_problem(const PublishRequest& request) {
-  if (request.version.empty()) return "the version must not be empty";
-  if (request.revision == 0 || request.launcher_build == 0) return "the revision and launcher build must not be 0";
-  if (!request.allow_rollback)
-    if (auto problem = rollback_problem(request)) return problem;
-  if (auto problem = check_game_bundle(request.game_bundle)) return problem;
-  if (request.launcher_bundle)
-    if (auto problem = check_launcher_bundle(*request.launcher_bundle, request.launcher_build)) return problem;
-  return std::nullopt;
+Result<void, std::string> request_problem(const PublishRequest& request) {
+  if (request.version.empty()) return fail("the version must not be empty");
+  if (request.revision == 0 || request.launcher_build == 0) return fail("the revision and launcher build must not be 0");
+  if (!request.allow_rollback) TRY(rollback_problem(request));
+  TRY(check_game_bundle(request.game_bundle));
+  if (request.launcher_bundle) TRY(check_launcher_bundle(*request.launcher_bundle, request.launcher_build));
+  return {};
 }
 
 // The release's files in the store, and the record naming them (with the delta index built,
@@ -151,66 +149,55 @@ struct Stored {
   std::optional<delta::BuiltIndex> index;
 };
 
-std::expected<Stored, std::string> store_release(const PublishRequest& request) {
+Result<Stored, std::string> store_release(const PublishRequest& request) {
   DataFolder folder{request.data};
   std::error_code ec;
   fs::create_directories(folder.artifacts(), ec);
   fs::create_directories(folder.manifest().parent_path(), ec);
-  if (ec) return Error("cannot create the folders of " + request.data.string());
+  if (ec) return fail("cannot create the folders of " + request.data.string());
 
   Stored stored;
   ReleaseRecord& release = stored.release;
   release.version = request.version;
   release.revision = request.revision;
   release.launcher_build = request.launcher_build;
-  auto game = store_artifact(request.data, bundle_executable(request.game_bundle, game_executable_name));
-  if (!game) return Error(game.error());
-  auto game_zip = zip_and_store(request.data, request.game_bundle);
-  if (!game_zip) return Error(game_zip.error());
-  auto launcher = store_artifact(request.data, request.launcher);
-  if (!launcher) return Error(launcher.error());
-  release.game = *game;
-  release.launcher = *launcher;
-  release.mac_game = MacGame{*game_zip, *game};
+  const Artifact game = TRY(store_artifact(request.data, bundle_executable(request.game_bundle, game_executable_name)));
+  const Artifact game_zip = TRY(zip_and_store(request.data, request.game_bundle));
+  release.game = game;
+  release.launcher = TRY(store_artifact(request.data, request.launcher));
+  release.mac_game = MacGame{game_zip, game};
   if (request.delta_index) {
-    auto built = delta::build_index(request.data, request.game_bundle);
-    if (!built) return Error(built.error());
-    stored.index = *built;
-    release.mac_game->index = built->head;
+    stored.index = TRY(delta::build_index(request.data, request.game_bundle));
+    release.mac_game->index = stored.index->head;
   }
   if (request.launcher_bundle) {
-    auto bundle_zip = zip_and_store(request.data, *request.launcher_bundle);
-    if (!bundle_zip) return Error(bundle_zip.error());
-    auto executable = store_artifact(request.data, bundle_executable(*request.launcher_bundle, launcher_executable_name));
-    if (!executable) return Error(executable.error());
-    release.mac_bundle = *bundle_zip;
-    release.mac_executable = *executable;
+    release.mac_bundle = TRY(zip_and_store(request.data, *request.launcher_bundle));
+    release.mac_executable =
+        TRY(store_artifact(request.data, bundle_executable(*request.launcher_bundle, launcher_executable_name)));
   }
   return stored;
 }
 
 // Signs the record and writes the manifest envelope, then the delta history it names.
-std::optional<std::string> sign_and_write(const PublishRequest& request, const Stored& stored) {
+Result<void, std::string> sign_and_write(const PublishRequest& request, const Stored& stored) {
   DataFolder folder{request.data};
   std::string payload = payload_text(stored.release);
-  auto signature = sign(request.key, crypto::bytes_of(payload));
-  if (!signature) return signature.error();
-  std::string envelope = envelope_text(payload, *signature);
-  if (envelope.size() > envelope_limit) return "the manifest would exceed 8192 bytes; shorten the version";
-  if (!write_file_atomic(folder.manifest(), envelope)) return "cannot write " + folder.manifest().string();
+  const Signature signature = TRY(sign(request.key, crypto::bytes_of(payload)));
+  std::string envelope = envelope_text(payload, signature);
+  if (envelope.size() > envelope_limit) return fail("the manifest would exceed 8192 bytes; shorten the version");
+  if (!write_file_atomic(folder.manifest(), envelope)) return fail("cannot write " + folder.manifest().string());
   if (stored.index && !delta::remember_index(request.data, stored.index->index))
-    return "cannot write the delta history of " + request.data.string();
-  return std::nullopt;
+    return fail("cannot write the delta history of " + request.data.string());
+  return {};
 }
 
 }  // namespace
 
-std::expected<ReleaseRecord, std::string> publish(const PublishRequest& request) {
-  if (auto problem = request_problem(request)) return Error(*problem);
-  auto stored = store_release(request);
-  if (!stored) return Error(stored.error());
-  if (auto problem = sign_and_write(request, *stored)) return Error(*problem);
-  return stored->release;
+Result<ReleaseRecord, std::string> publish(const PublishRequest& request) {
+  TRY(request_problem(request));
+  Stored stored = TRY(store_release(request));
+  TRY(sign_and_write(request, stored));
+  return stored.release;
 }
 
 }  // namespace service

@@ -2,11 +2,11 @@
 // Publishing a release into a service data folder: every file stored under its digest, then the
 // manifest envelope signed with the release key over the exact payload bytes.
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "platform/result.hpp"
 #include "service/release_record.hpp"
 #include "service/signing_key.hpp"
 
@@ -30,9 +30,9 @@ struct PublishRequest {
 
 // The published release, or a message naming the problem (nothing is published then). A release
 // that launchers holding the published one would refuse as a rollback is a problem too.
-std::expected<ReleaseRecord, std::string> publish(const PublishRequest& request);
+Result<ReleaseRecord, std::string> publish(const PublishRequest& request);
 
 // Copies a file into the data folder's store under its digest (kept if already there).
-std::expected<Artifact, std::string> store_artifact(const std::filesystem::path& data, const std::filesystem::path& file);
+Result<Artifact, std::string> store_artifact(const std::filesystem::path& data, const std::filesystem::path& file);
 
 }  // namespace service

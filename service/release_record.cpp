@@ -37,9 +37,9 @@ std::string envelope_text(std::string_view payload, const Signature& signature) 
   return json::write(out);
 }
 
-std::expected<ReleaseRecord, std::string> read_envelope(std::string_view text, const PublicKey& key) {
-  auto release = quillmere::wire::open_manifest(text, key, quillmere::wire::DigestCase::Lower);
-  if (!release) return std::unexpected<std::string>(quillmere::wire::describe(release.error()));
+Result<ReleaseRecord, std::string> read_envelope(std::string_view text, const PublicKey& key) {
+  auto release = quillmere::wire::open_manifest(text, key, hex::Case::lower);
+  if (!release) return fail(std::string(quillmere::wire::describe(release.error())));
   return *release;
 }
 

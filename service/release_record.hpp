@@ -3,11 +3,11 @@
 // (quillmere/wire/release.hpp). The service's digests are lower-case hex: they name the files in
 // its store.
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/result.hpp"
 #include "quillmere/wire/release.hpp"
 #include "service/signing_key.hpp"
 
@@ -27,7 +27,7 @@ std::string envelope_text(std::string_view payload, const Signature& signature);
 
 // The release inside an envelope whose signature verifies under the key, by the launcher's
 // rules and with lower-case digests only; a message naming the problem otherwise.
-std::expected<ReleaseRecord, std::string> read_envelope(std::string_view text, const PublicKey& key);
+Result<ReleaseRecord, std::string> read_envelope(std::string_view text, const PublicKey& key);
 
 // Every artifact the release names (a file named twice is listed once).
 std::vector<Artifact> artifacts_of(const ReleaseRecord& release);

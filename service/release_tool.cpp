@@ -109,7 +109,7 @@ int bundle(std::span<const std::string> args) {
                               {"--executable", "--icon", "--out", game ? "--version" : "--build"});
   if (!options) return usage();
   const Settings& settings = build_settings();
-  Result<void> made;
+  Result<void, std::string> made;
   if (game) {
     made = make_game_bundle(options->get("--out"), {options->get("--executable"), options->get("--icon"),
                                                     options->get("--version"),
@@ -184,7 +184,7 @@ int account(std::span<const std::string> args) {
   auto db = open_players_database(folder.players());
   if (!db) return failed(db.error());
   Accounts accounts(std::move(*db));
-  if (auto problem = import_accounts_file(folder, accounts)) return failed(*problem);
+  if (auto imported = import_accounts_file(folder, accounts); !imported) return failed(imported.error());
   switch (accounts.add(username, password)) {
     case Added::Ok: return 0;
     case Added::Taken: return failed("the account " + username + " exists already");

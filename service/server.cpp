@@ -118,8 +118,7 @@ constexpr Option options_taken[] = {
 
 }  // namespace
 
-std::expected<ServiceOptions, std::string> parse_service_options(std::span<const std::string> args) {
-  using Error = std::unexpected<std::string>;
+Result<ServiceOptions, std::string> parse_service_options(std::span<const std::string> args) {
   ServiceOptions options;
   options.cert = dev::server_pem;
   options.key = dev::server_key;
@@ -131,18 +130,18 @@ std::expected<ServiceOptions, std::string> parse_service_options(std::span<const
       options.help = true;
       return options;
     }
-    if (i + 1 >= args.size()) return Error(name + " needs a value");
+    if (i + 1 >= args.size()) return fail(name + " needs a value");
     const Option* option = nullptr;
     for (const Option& known : options_taken)
       if (name == known.name) option = &known;
-    if (!option) return Error("unknown option " + name);
-    if (auto problem = option->take(options, name, args[i + 1])) return Error(*problem);
+    if (!option) return fail("unknown option " + name);
+    if (auto problem = option->take(options, name, args[i + 1])) return fail(*problem);
     cert_given = cert_given || name == "--cert";
     key_given = key_given || name == "--key";
   }
-  if (options.port < 0) return Error("--port is required");
-  if (options.data.empty()) return Error("--data is required");
-  if (cert_given != key_given) return Error("--cert and --key go together");
+  if (options.port < 0) return fail("--port is required");
+  if (options.data.empty()) return fail("--data is required");
+  if (cert_given != key_given) return fail("--cert and --key go together");
   return options;
 }
 
@@ -153,12 +152,12 @@ namespace {
 std::unique_ptr<ServiceState> state_to_serve(const ServiceOptions& options) {
   auto release_key = load_public_key(options.release_key);
   if (!release_key) {
-    std::fprintf(stderr, "quillmere-service: %s (%s)\n", release_key.error(), options.release_key.c_str());
+    std::fprintf(stderr, "quillmere-service: %s (%s)\n", release_key.error().c_str(), options.release_key.c_str());
     return nullptr;
   }
   DataFolder folder{options.data};
-  if (auto problem = check_data_folder(folder, *release_key)) {
-    std::fprintf(stderr, "quillmere-service: cannot serve: %s\n", problem->c_str());
+  if (auto checked = check_data_folder(folder, *release_key); !checked) {
+    std::fprintf(stderr, "quillmere-service: cannot serve: %s\n", checked.error().c_str());
     return nullptr;
   }
   auto opened = open_service_state(folder, options.lifetimes);

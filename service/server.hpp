@@ -1,12 +1,12 @@
 #pragma once
 // quillmere-service: the development game service and sign-in web site over HTTPS on 127.0.0.1.
 #include <chrono>
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "platform/result.hpp"
 #include "service/sessions.hpp"
 
 namespace service {
@@ -25,7 +25,7 @@ struct ServiceOptions {
 // [--code-lifetime SECONDS] [--ticket-lifetime SECONDS]; the certificate and keys default to the
 // development ones of this build tree; or --help. A message naming the problem when the arguments
 // are wrong.
-std::expected<ServiceOptions, std::string> parse_service_options(std::span<const std::string> args);
+Result<ServiceOptions, std::string> parse_service_options(std::span<const std::string> args);
 
 inline constexpr const char* service_usage =
     "usage: quillmere-service --port N --data DIR [--cert PEM --key PEM] [--release-key PEM]\n"

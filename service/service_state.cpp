@@ -12,15 +12,12 @@ ServiceState::ServiceState(DataFolder folder, sql::Connection accounts_db, sql::
       sessions(std::move(sessions_db), lifetimes),
       hub(data.status(), data.news()) {}
 
-std::expected<std::unique_ptr<ServiceState>, std::string> open_service_state(const DataFolder& folder,
-                                                                             Lifetimes lifetimes) {
-  using Error = std::unexpected<std::string>;
-  auto accounts_db = open_players_database(folder.players());
-  if (!accounts_db) return Error(accounts_db.error());
-  auto sessions_db = open_players_database(folder.players());
-  if (!sessions_db) return Error(sessions_db.error());
-  auto state = std::make_unique<ServiceState>(folder, std::move(*accounts_db), std::move(*sessions_db), lifetimes);
-  if (auto problem = import_accounts_file(folder, state->accounts)) return Error(*problem);
+Result<std::unique_ptr<ServiceState>, std::string> open_service_state(const DataFolder& folder,
+                                                                      Lifetimes lifetimes) {
+  sql::Connection accounts_db = TRY(open_players_database(folder.players()));
+  sql::Connection sessions_db = TRY(open_players_database(folder.players()));
+  auto state = std::make_unique<ServiceState>(folder, std::move(accounts_db), std::move(sessions_db), lifetimes);
+  TRY(import_accounts_file(folder, state->accounts));
   return state;
 }
 

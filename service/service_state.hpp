@@ -1,9 +1,9 @@
 #pragma once
 // Everything the request handlers share; each part guards itself.
-#include <expected>
 #include <memory>
 #include <string>
 
+#include "platform/result.hpp"
 #include "service/accounts.hpp"
 #include "service/attempt_limit.hpp"
 #include "service/data_folder.hpp"
@@ -30,7 +30,7 @@ struct ServiceState {
 
 // Opens the folder's players' database (importing an accounts file once) for a service; a
 // message naming the problem otherwise.
-std::expected<std::unique_ptr<ServiceState>, std::string> open_service_state(const DataFolder& folder,
-                                                                             Lifetimes lifetimes);
+Result<std::unique_ptr<ServiceState>, std::string> open_service_state(const DataFolder& folder,
+                                                                      Lifetimes lifetimes);
 
 }  // namespace service

@@ -20,8 +20,8 @@ std::string digest(const std::string& secret) { return crypto::sha256_hex(std::s
 
 std::int64_t ms(std::chrono::seconds s) { return std::chrono::duration_cast<std::chrono::milliseconds>(s).count(); }
 
-void report(const sql::Error& e) {
-  std::fprintf(stderr, "%s: sessions: %s\n", program_invocation_short_name, e.what());
+void report(const std::string& failure) {
+  std::fprintf(stderr, "%s: sessions: %s\n", program_invocation_short_name, failure.c_str());
 }
 
 }  // namespace
@@ -40,22 +40,24 @@ std::optional<std::string> Sessions::issue_code(const std::string& username, std
                                                 const std::string& challenge) {
   auto code = random_hex();
   if (!code) return std::nullopt;
-  try {
+  auto stored = [&]() -> Result<void, std::string> {
     std::lock_guard lock(mutex_);
     std::int64_t now = now_ms();
     // Spent codes go at once; ended tickets are remembered for one more lifetime so that their
     // holders hear "ended" (403) rather than "unknown" (401).
-    sql::Statement(db_, "DELETE FROM codes WHERE expires <= ?1").bind(1, now).run();
-    sql::Statement(db_, "DELETE FROM tickets WHERE expires <= ?1").bind(1, now - ms(lifetimes_.ticket)).run();
-    sql::Statement(db_, "INSERT INTO codes (digest, username, port, challenge, expires) VALUES (?1, ?2, ?3, ?4, ?5)")
+    TRY(sql::Statement(db_, "DELETE FROM codes WHERE expires <= ?1").bind(1, now).run());
+    TRY(sql::Statement(db_, "DELETE FROM tickets WHERE expires <= ?1").bind(1, now - ms(lifetimes_.ticket)).run());
+    return sql::Statement(db_,
+                          "INSERT INTO codes (digest, username, port, challenge, expires) VALUES (?1, ?2, ?3, ?4, ?5)")
         .bind(1, digest(*code))
         .bind(2, username)
         .bind(3, std::int64_t{port})
         .bind(4, challenge)
         .bind(5, now + ms(lifetimes_.code))
         .run();
-  } catch (const sql::Error& e) {
-    report(e);
+  }();
+  if (!stored) {
+    report(stored.error());
     return std::nullopt;
   }
   return code;
@@ -65,51 +67,52 @@ ExchangeResult Sessions::exchange(const std::string& client, const std::string& 
                                   const std::string& verifier) {
   if (failures_.reached(client)) return {Exchange::TooMany, {}};
   std::string challenge = crypto::base64url(crypto::sha256(crypto::bytes_of(verifier)));
-  std::optional<ExchangeResult> result;
-  try {
-    std::lock_guard lock(mutex_);
-    result = redeem(code, port, challenge, now_ms());
-  } catch (const sql::Error& e) {
-    report(e);
+  std::unique_lock lock(mutex_);
+  auto redeemed = redeem(code, port, challenge, now_ms());
+  lock.unlock();
+  if (!redeemed) {
+    report(redeemed.error());
     return {Exchange::Failed, {}};
   }
-  if (!result) {
+  if (!*redeemed) {
     failures_.fail(client);
     return {Exchange::Refused, {}};
   }
-  return *result;
+  return **redeemed;
 }
 
 // One write transaction: the code is deleted and its ticket made together, and no other
 // process can take the same code in between.
-std::optional<ExchangeResult> Sessions::redeem(const std::string& code, std::uint16_t port,
-                                               const std::string& challenge, std::int64_t now) {
-  sql::WriteTransaction transaction(db_);
+Result<std::optional<ExchangeResult>, std::string> Sessions::redeem(const std::string& code, std::uint16_t port,
+                                                                    const std::string& challenge, std::int64_t now) {
+  using Redeemed = std::optional<ExchangeResult>;
+  auto transaction = TRY(sql::WriteTransaction::begin(db_));
   std::string username, bound_challenge;
   std::int64_t bound_port = 0, expires = 0;
   {
     sql::Statement take(db_, "DELETE FROM codes WHERE digest = ?1 RETURNING username, port, challenge, expires");
     take.bind(1, digest(code));
-    if (!take.step()) return std::nullopt;
+    const bool found = TRY(take.step());
+    if (!found) return Redeemed();
     username = take.text(0);
     bound_port = take.number(1);
     bound_challenge = take.text(2);
     expires = take.number(3);
-    take.run();
+    TRY(take.run());
   }
   if (now >= expires || bound_port != port || bound_challenge != challenge) {
-    transaction.commit();
-    return std::nullopt;
+    TRY(transaction.commit());
+    return Redeemed();
   }
   auto ticket = random_hex();
-  if (!ticket) return ExchangeResult{Exchange::Failed, {}};
-  sql::Statement(db_, "INSERT INTO tickets (digest, username, expires) VALUES (?1, ?2, ?3)")
-      .bind(1, digest(*ticket))
-      .bind(2, username)
-      .bind(3, now + ms(lifetimes_.ticket))
-      .run();
-  transaction.commit();
-  return ExchangeResult{Exchange::Granted, Ticket{username, *ticket}};
+  if (!ticket) return Redeemed(ExchangeResult{Exchange::Failed, {}});
+  TRY(sql::Statement(db_, "INSERT INTO tickets (digest, username, expires) VALUES (?1, ?2, ?3)")
+          .bind(1, digest(*ticket))
+          .bind(2, username)
+          .bind(3, now + ms(lifetimes_.ticket))
+          .run());
+  TRY(transaction.commit());
+  return Redeemed(ExchangeResult{Exchange::Granted, Ticket{username, *ticket}});
 }
 
 bool Sessions::refuse(const std::string& client) {
@@ -119,34 +122,39 @@ bool Sessions::refuse(const std::string& client) {
 }
 
 TicketState Sessions::check(const std::string& ticket) {
-  try {
-    std::lock_guard lock(mutex_);
-    return state_of(ticket, now_ms());
-  } catch (const sql::Error& e) {
-    report(e);
+  std::unique_lock lock(mutex_);
+  auto state = state_of(ticket, now_ms());
+  lock.unlock();
+  if (!state) {
+    report(state.error());
     return TicketState::Unavailable;
   }
+  return *state;
 }
 
 TicketState Sessions::revoke(const std::string& ticket) {
-  try {
-    std::lock_guard lock(mutex_);
-    sql::WriteTransaction transaction(db_);
-    TicketState before = state_of(ticket, now_ms());
-    if (before == TicketState::Valid)
-      sql::Statement(db_, "UPDATE tickets SET revoked = 1 WHERE digest = ?1").bind(1, digest(ticket)).run();
-    transaction.commit();
-    return before;
-  } catch (const sql::Error& e) {
-    report(e);
+  std::unique_lock lock(mutex_);
+  auto before = [&]() -> Result<TicketState, std::string> {
+    auto transaction = TRY(sql::WriteTransaction::begin(db_));
+    const TicketState state = TRY(state_of(ticket, now_ms()));
+    if (state == TicketState::Valid)
+      TRY(sql::Statement(db_, "UPDATE tickets SET revoked = 1 WHERE digest = ?1").bind(1, digest(ticket)).run());
+    TRY(transaction.commit());
+    return state;
+  }();
+  lock.unlock();
+  if (!before) {
+    report(before.error());
     return TicketState::Unavailable;
   }
+  return *before;
 }
 
-TicketState Sessions::state_of(const std::string& ticket, std::int64_t now) {
+Result<TicketState, std::string> Sessions::state_of(const std::string& ticket, std::int64_t now) {
   sql::Statement find(db_, "SELECT expires, revoked FROM tickets WHERE digest = ?1");
   find.bind(1, digest(ticket));
-  if (!find.step()) return TicketState::Unknown;
+  const bool found = TRY(find.step());
+  if (!found) return TicketState::Unknown;
   return find.number(1) != 0 || now >= find.number(0) ? TicketState::Ended : TicketState::Valid;
 }
 

@@ -60,9 +60,10 @@ class Sessions {
   TicketState revoke(const std::string& ticket);
 
  private:
-  std::optional<ExchangeResult> redeem(const std::string& code, std::uint16_t port, const std::string& challenge,
-                                       std::int64_t now);
-  TicketState state_of(const std::string& ticket, std::int64_t now);
+  // Nothing when the code is refused.
+  Result<std::optional<ExchangeResult>, std::string> redeem(const std::string& code, std::uint16_t port,
+                                                            const std::string& challenge, std::int64_t now);
+  Result<TicketState, std::string> state_of(const std::string& ticket, std::int64_t now);
   std::int64_t now_ms() const;
 
   Lifetimes lifetimes_;

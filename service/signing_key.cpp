@@ -34,7 +34,7 @@ Key read_key(const std::filesystem::path& pem, bool private_part) {
   return Key(key, EVP_PKEY_free);
 }
 
-Result<SigningKey> from_private(EVP_PKEY* key) {
+Result<SigningKey, std::string> from_private(EVP_PKEY* key) {
   SigningKey out;
   std::size_t seed_len = out.seed.size(), pub_len = out.public_key.size();
   if (!key || EVP_PKEY_get_id(key) != EVP_PKEY_ED25519 ||
@@ -55,7 +55,7 @@ std::string pem_text(EVP_PKEY* key, bool private_part) {
   return len > 0 ? std::string(data, static_cast<std::size_t>(len)) : std::string();
 }
 
-Result<void> create_file(const std::filesystem::path& path, const std::string& text, mode_t mode) {
+Result<void, std::string> create_file(const std::filesystem::path& path, const std::string& text, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return fail(errno == EEXIST ? key_exists : unwritable_key);
   bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
@@ -66,12 +66,12 @@ Result<void> create_file(const std::filesystem::path& path, const std::string& t
 
 }  // namespace
 
-Result<SigningKey> load_signing_key(const std::filesystem::path& pem) {
+Result<SigningKey, std::string> load_signing_key(const std::filesystem::path& pem) {
   Key key = read_key(pem, true);
   return from_private(key.get());
 }
 
-Result<PublicKey> load_public_key(const std::filesystem::path& pem) {
+Result<PublicKey, std::string> load_public_key(const std::filesystem::path& pem) {
   if (auto signing = load_signing_key(pem)) return signing->public_key;
   Key key = read_key(pem, false);
   PublicKey out{};
@@ -82,13 +82,13 @@ Result<PublicKey> load_public_key(const std::filesystem::path& pem) {
   return out;
 }
 
-Result<SigningKey> generate_signing_key() {
+Result<SigningKey, std::string> generate_signing_key() {
   Key key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free);
   if (!key) return fail(no_key);
   return from_private(key.get());
 }
 
-Result<Signature> sign(const SigningKey& key, std::span<const std::uint8_t> message) {
+Result<Signature, std::string> sign(const SigningKey& key, std::span<const std::uint8_t> message) {
   Signature signature{};
   Key pkey(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, key.seed.data(), key.seed.size()), EVP_PKEY_free);
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -100,7 +100,8 @@ Result<Signature> sign(const SigningKey& key, std::span<const std::uint8_t> mess
   return signature;
 }
 
-Result<void> write_key_pair(const SigningKey& key, const std::filesystem::path& folder, const std::string& name) {
+Result<void, std::string> write_key_pair(const SigningKey& key, const std::filesystem::path& folder,
+                                         const std::string& name) {
   Key pkey(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, key.seed.data(), key.seed.size()), EVP_PKEY_free);
   if (!pkey) return fail(no_key);
   std::string private_pem = pem_text(pkey.get(), true);

@@ -44,7 +44,7 @@ bool collect(const fs::path& dir, const std::string& prefix, std::vector<Item>& 
   return true;
 }
 
-Result<void> add(archive* zip, const Item& item) {
+Result<void, std::string> add(archive* zip, const Item& item) {
   struct stat st {};
   if (::lstat(item.path.c_str(), &st) != 0) return fail(unreadable_bundle);
   Entry entry(archive_entry_new(), archive_entry_free);
@@ -83,7 +83,7 @@ Result<void> add(archive* zip, const Item& item) {
 
 }  // namespace
 
-Result<void> zip_bundle(const fs::path& bundle, const fs::path& out) {
+Result<void, std::string> zip_bundle(const fs::path& bundle, const fs::path& out) {
   std::error_code ec;
   if (fs::symlink_status(bundle, ec).type() != fs::file_type::directory) return fail(unreadable_bundle);
   std::string top = bundle.filename().empty() ? bundle.parent_path().filename().string() : bundle.filename().string();
@@ -97,7 +97,7 @@ Result<void> zip_bundle(const fs::path& bundle, const fs::path& out) {
       archive_write_zip_set_compression_deflate(zip.get()) != ARCHIVE_OK ||
       archive_write_open_filename(zip.get(), temp.c_str()) != ARCHIVE_OK)
     return fail(unwritable_zip);
-  Result<void> result;
+  Result<void, std::string> result;
   for (const Item& item : items) {
     result = add(zip.get(), item);
     if (!result) break;

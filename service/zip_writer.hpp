@@ -9,6 +9,6 @@
 namespace service {
 
 // Writes the archive to `out` (replacing it atomically).
-Result<void> zip_bundle(const std::filesystem::path& bundle, const std::filesystem::path& out);
+Result<void, std::string> zip_bundle(const std::filesystem::path& bundle, const std::filesystem::path& out);
 
 }  // namespace service

@@ -40,7 +40,7 @@ struct Entry {
 };
 using Listing = std::map<std::string, Entry>;
 
-enum class Scan { Ok, Unsealable, Unreadable };
+enum class Scan { ok, unsealable, unreadable };
 
 // A relative link target that, resolved from the link's own folder, stays inside the bundle.
 bool stays_inside(const std::string& link_path, const std::string& target) {
@@ -94,7 +94,7 @@ using Unhashed = std::vector<std::pair<const std::string*, Entry*>>;
 // regular files are listed without mode and digest, which hash_files fills in.
 Scan walk(const fs::path& root, const std::string& rel, Listing& out, Unhashed& files) {
   auto entries = os::sorted_entries(rel.empty() ? root : root / rel);
-  if (!entries) return Scan::Unreadable;
+  if (!entries) return Scan::unreadable;
 
   std::size_t before = out.size();
   for (const os::FolderEntry& item : *entries) {
@@ -108,27 +108,27 @@ Scan walk(const fs::path& root, const std::string& rel, Listing& out, Unhashed& 
       continue;
     }
     struct stat st {};
-    if (item.kind != folder && ::lstat((root / path).c_str(), &st) != 0) return Scan::Unreadable;
+    if (item.kind != folder && ::lstat((root / path).c_str(), &st) != 0) return Scan::unreadable;
     if (item.kind == folder || S_ISDIR(st.st_mode)) {
       Scan inner = walk(root, path + "/", out, files);
-      if (inner != Scan::Ok) return inner;
+      if (inner != Scan::ok) return inner;
     } else if (S_ISREG(st.st_mode)) {
       auto at = out.emplace(path, Entry{}).first;
       files.emplace_back(&at->first, &at->second);
     } else if (S_ISLNK(st.st_mode)) {
       std::error_code lec;
       std::string target = fs::read_symlink(root / path, lec).string();
-      if (lec) return Scan::Unreadable;
-      if (!stays_inside(path, target) || !resolves_inside(root, path, target)) return Scan::Unsealable;
+      if (lec) return Scan::unreadable;
+      if (!stays_inside(path, target) || !resolves_inside(root, path, target)) return Scan::unsealable;
       out[path] = Entry{true, static_cast<unsigned>(st.st_mode & 07777), target};
     } else {
-      return Scan::Unsealable;
+      return Scan::unsealable;
     }
   }
   // A folder is implied by what it holds, so an empty one (or a Contents holding only the seal)
   // cannot be described.
-  if (!rel.empty() && out.size() == before) return Scan::Unsealable;
-  return Scan::Ok;
+  if (!rel.empty() && out.size() == before) return Scan::unsealable;
+  return Scan::ok;
 }
 
 // Thousands of small files: opened, described and hashed on several threads, as the cost is
@@ -141,13 +141,13 @@ Scan hash_files(const fs::path& root, const Unhashed& files) {
     if (unreadable.load(std::memory_order_relaxed)) return;
     if (!describe_file(root / *files[i].first, buffers[worker], *files[i].second)) unreadable = true;
   });
-  return unreadable ? Scan::Unreadable : Scan::Ok;
+  return unreadable ? Scan::unreadable : Scan::ok;
 }
 
 // Every file and link of the bundle but the seal folder, with its digest or target.
 Scan scan(const fs::path& root, Listing& out) {
   Unhashed files;
-  if (Scan walked = walk(root, "", out, files); walked != Scan::Ok) return walked;
+  if (Scan walked = walk(root, "", out, files); walked != Scan::ok) return walked;
   return hash_files(root, files);
 }
 
@@ -274,9 +274,9 @@ Result<void, Error> write(const fs::path& bundle_dir, const std::array<std::uint
   if (!os::real_folder(bundle_dir) || !os::real_folder(bundle_dir / "Contents")) return fail(unreadable);
   Listing listing;
   switch (scan(bundle_dir, listing)) {
-    case Scan::Ok: break;
-    case Scan::Unsealable: return fail(unsealable);
-    case Scan::Unreadable: return fail(unreadable);
+    case Scan::ok: break;
+    case Scan::unsealable: return fail(unsealable);
+    case Scan::unreadable: return fail(unreadable);
   }
   // A name or link target that is not UTF-8 cannot be written as JSON unchanged: reading the
   // listing back tells.
@@ -305,9 +305,9 @@ bool verify(const fs::path& bundle_dir, const std::array<std::uint8_t, 32>& publ
   // The listing is read while the bundle is walked and hashed; each takes about as long.
   std::optional<Listing> listed;
   Listing present;
-  Scan scanned = Scan::Unreadable;
+  Scan scanned = Scan::unreadable;
   os::side_by_side([&] { listed = parse_listing(*text); }, [&] { scanned = scan(bundle_dir, present); });
-  if (!listed || scanned != Scan::Ok) return false;
+  if (!listed || scanned != Scan::ok) return false;
   return present == *listed;
 }
 

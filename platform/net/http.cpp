@@ -168,11 +168,11 @@ struct EasyHandle {
 
 }  // namespace
 
-std::expected<long, Failure> ServiceClient::perform(const Request& request, const BodySink& sink) const {
+Result<long, Failure> ServiceClient::perform(const Request& request, const BodySink& sink) const {
   // Refused before libcurl sees it, so nothing is resolved or connected.
-  if (!is_https(request.url)) return std::unexpected(Failure::NoResponse);
+  if (!is_https(request.url)) return fail(Failure::no_response);
   EasyHandle h;
-  if (!h.easy) return std::unexpected(Failure::NoResponse);
+  if (!h.easy) return fail(Failure::no_response);
   CURL* e = h.easy;
   Transfer transfer{e, sink};
 
@@ -211,7 +211,7 @@ std::expected<long, Failure> ServiceClient::perform(const Request& request, cons
   for (const auto& [name, value] : request.headers) {
     std::string line = name + ": " + value;
     curl_slist* next = curl_slist_append(h.headers, line.c_str());
-    if (!next) return std::unexpected(Failure::NoResponse);
+    if (!next) return fail(Failure::no_response);
     h.headers = next;
   }
   if (request.method == "POST") {
@@ -227,17 +227,17 @@ std::expected<long, Failure> ServiceClient::perform(const Request& request, cons
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, h.headers);
 
   CURLcode rc = curl_easy_perform(e);
-  if (transfer.stopped) return std::unexpected(Failure::Stopped);
+  if (transfer.stopped) return fail(Failure::stopped);
   // libcurl takes a connection closed inside the response head for a complete answer; without
   // the blank line that ends the head there was no response.
-  if (!transfer.status_sent) return std::unexpected(Failure::NoResponse);
-  if (rc != CURLE_OK) return std::unexpected(Failure::ReadError);
+  if (!transfer.status_sent) return fail(Failure::no_response);
+  if (rc != CURLE_OK) return fail(Failure::read_error);
   long code = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
   return code;
 }
 
-std::expected<ServiceClient::Answer, Failure> ServiceClient::fetch(const Request& request, std::size_t cap) const {
+Result<ServiceClient::Answer, Failure> ServiceClient::fetch(const Request& request, std::size_t cap) const {
   Answer answer;
   BodySink sink;
   sink.on_status = [&](long status) {
@@ -245,9 +245,7 @@ std::expected<ServiceClient::Answer, Failure> ServiceClient::fetch(const Request
     return true;
   };
   sink.on_chunk = [&](std::span<const std::uint8_t> chunk) { return append_up_to(answer.body, chunk, cap + 1); };
-  auto result = perform(request, sink);
-  if (!result) return std::unexpected(result.error());
-  answer.status = *result;
+  answer.status = TRY(perform(request, sink));
   return answer;
 }
 

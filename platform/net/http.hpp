@@ -3,7 +3,6 @@
 // responses, whole-call, connect and stall time limits, streaming body reads.
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,13 +44,13 @@ struct Limits {
 };
 
 enum class Failure {
-  NoResponse,  // DNS, connect, TLS, time limit or refused scheme before a complete response head
-  ReadError,   // the head was received, then the body could not be read to its end
-  Stopped,     // the body sink asked to stop
+  no_response,  // DNS, connect, TLS, time limit or refused scheme before a complete response head
+  read_error,   // the head was received, then the body could not be read to its end
+  stopped,      // the body sink asked to stop
 };
 
 // Receives the response status once, then the body in chunks of at most 65,536 bytes as they
-// arrive. Returning false stops the transfer (perform then fails with Stopped).
+// arrive. Returning false stops the transfer (perform then fails with stopped).
 struct BodySink {
   std::function<bool(long status)> on_status;
   std::function<bool(std::span<const std::uint8_t> chunk)> on_chunk;
@@ -74,15 +73,15 @@ class ServiceClient {
   const std::string& service_origin() const;
 
   // Runs one request to its end. The status of any answer (including 3xx, 4xx, 5xx) is a result.
-  std::expected<long, Failure> perform(const Request& request, const BodySink& sink) const;
+  Result<long, Failure> perform(const Request& request, const BodySink& sink) const;
 
   // Convenience: the whole body, read until the stream ends or more than `cap` bytes arrived
-  // (then Stopped, after exactly cap + 1 bytes were taken).
+  // (then stopped, after exactly cap + 1 bytes were taken).
   struct Answer {
     long status = 0;
     std::string body;
   };
-  std::expected<Answer, Failure> fetch(const Request& request, std::size_t cap) const;
+  Result<Answer, Failure> fetch(const Request& request, std::size_t cap) const;
 
  private:
   struct Shared;

@@ -149,8 +149,8 @@ std::optional<std::uint16_t> Listener::port() const {
   return ntohs(address.sin_port);
 }
 
-std::expected<Connection, Listener::AcceptError> Listener::accept() {
-  if (fd_ < 0) return std::unexpected(AcceptError::Failed);
+Result<Connection, Listener::AcceptError> Listener::accept() {
+  if (fd_ < 0) return fail(AcceptError::failed);
   // The new socket is blocking whatever the listener is.
   int fd = accept_connection(fd_);
   if (fd >= 0) return Connection(fd);
@@ -172,9 +172,9 @@ std::expected<Connection, Listener::AcceptError> Listener::accept() {
 #endif
     case EHOSTUNREACH:
     case ENETUNREACH:
-      return std::unexpected(AcceptError::Pending);
+      return fail(AcceptError::pending);
     default:
-      return std::unexpected(AcceptError::Failed);
+      return fail(AcceptError::failed);
   }
 }
 

@@ -5,12 +5,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/result.hpp"
 
 namespace net {
 
@@ -60,11 +61,11 @@ class Listener {
   std::optional<std::uint16_t> port() const;
 
   enum class AcceptError {
-    Pending,  // no connection waiting (or one that vanished before it could be taken)
-    Failed,   // the listener itself is broken
+    pending,  // no connection waiting (or one that vanished before it could be taken)
+    failed,   // the listener itself is broken
   };
   // The next waiting connection, in blocking mode.
-  std::expected<Connection, AcceptError> accept();
+  Result<Connection, AcceptError> accept();
   void close();
 
  private:

@@ -15,46 +15,44 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 
 }  // namespace
 
-std::expected<Fd, std::error_code> open_regular(const std::filesystem::path& path, Links links) {
+Result<Fd, std::error_code> open_regular(const std::filesystem::path& path, Links links) {
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (links == Links::refuse) flags |= O_NOFOLLOW;
   Fd fd;
   do {
     fd.reset(::open(path.c_str(), flags));
   } while (!fd && errno == EINTR);
-  if (!fd) return std::unexpected(last_error());
+  if (!fd) return fail(last_error());
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return std::unexpected(last_error());
-  if (!S_ISREG(st.st_mode)) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  if (::fstat(fd.get(), &st) != 0) return fail(last_error());
+  if (!S_ISREG(st.st_mode)) return fail(std::make_error_code(std::errc::invalid_argument));
   // Reads of a regular file never wait anyway; blocking mode only keeps them ordinary.
   int status = ::fcntl(fd.get(), F_GETFL);
-  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return std::unexpected(last_error());
+  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return fail(last_error());
   return fd;
 }
 
-std::expected<std::size_t, std::error_code> read_some(const Fd& fd, std::span<std::uint8_t> buffer) {
+Result<std::size_t, std::error_code> read_some(const Fd& fd, std::span<std::uint8_t> buffer) {
   for (;;) {
     ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) return std::unexpected(last_error());
+    if (errno != EINTR) return fail(last_error());
   }
 }
 
-std::expected<std::string, std::error_code> read_regular(const std::filesystem::path& path, std::size_t limit,
-                                                         Links links) {
-  auto fd = open_regular(path, links);
-  if (!fd) return std::unexpected(fd.error());
+Result<std::string, std::error_code> read_regular(const std::filesystem::path& path, std::size_t limit,
+                                                  Links links) {
+  const Fd fd = TRY(open_regular(path, links));
   std::string bytes;
   std::uint8_t chunk[1 << 14];
   for (;;) {
     // One byte past the limit is enough to tell that the file is too large.
     std::size_t room = limit - bytes.size();
     std::size_t want = room < sizeof chunk ? room + 1 : sizeof chunk;
-    auto n = read_some(*fd, {chunk, want});
-    if (!n) return std::unexpected(n.error());
-    if (*n == 0) return bytes;
-    if (*n > room) return std::unexpected(std::make_error_code(std::errc::file_too_large));
-    bytes.append(reinterpret_cast<const char*>(chunk), *n);
+    const std::size_t n = TRY(read_some(fd, {chunk, want}));
+    if (n == 0) return bytes;
+    if (n > room) return fail(std::make_error_code(std::errc::file_too_large));
+    bytes.append(reinterpret_cast<const char*>(chunk), n);
   }
 }
 

@@ -4,7 +4,6 @@
 // open does not wait and anything but a regular file is refused before a byte is read.
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <system_error>
 
 #include "platform/os/fd.hpp"
+#include "platform/result.hpp"
 
 namespace os {
 
@@ -21,10 +21,10 @@ enum class Links { follow, refuse };
 // A read-only descriptor of the regular file at `path`, in ordinary blocking mode. The error is
 // the open's (no_such_file_or_directory for a missing file; a link with Links::refuse fails as
 // the system says), or invalid_argument when the path holds something other than a regular file.
-std::expected<Fd, std::error_code> open_regular(const std::filesystem::path& path, Links links = Links::follow);
+Result<Fd, std::error_code> open_regular(const std::filesystem::path& path, Links links = Links::follow);
 
 // Up to `buffer.size()` bytes from `fd`, retrying interrupted reads; 0 at the end of the file.
-std::expected<std::size_t, std::error_code> read_some(const Fd& fd, std::span<std::uint8_t> buffer);
+Result<std::size_t, std::error_code> read_some(const Fd& fd, std::span<std::uint8_t> buffer);
 
 // The SHA-256 (lower-case hex) of what is left to read from `fd`, read through `buffer`; nothing
 // when a read fails or more than `limit` bytes come.
@@ -33,8 +33,8 @@ std::optional<std::string> sha256_of(const Fd& fd, std::span<std::uint8_t> buffe
 
 // The whole regular file; file_too_large when it holds more than `limit` bytes (a file that
 // grows while it is read is not read past the limit).
-std::expected<std::string, std::error_code> read_regular(const std::filesystem::path& path,
-                                                         std::size_t limit = std::numeric_limits<std::size_t>::max(),
-                                                         Links links = Links::follow);
+Result<std::string, std::error_code> read_regular(const std::filesystem::path& path,
+                                                  std::size_t limit = std::numeric_limits<std::size_t>::max(),
+                                                  Links links = Links::follow);
 
 }  // namespace os

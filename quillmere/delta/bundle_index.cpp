@@ -11,9 +11,7 @@
 namespace quillmere::delta {
 namespace {
 
-constexpr const char* not_an_index = "the bundle index is not valid";
-constexpr const char* bad_path = "the bundle index names a path that leaves the bundle or repeats";
-constexpr const char* too_large = "the bundle index is larger than its limits";
+using enum IndexError;
 constexpr int index_level = 19;
 
 std::vector<std::string_view> parts_of(std::string_view path) {
@@ -66,7 +64,7 @@ std::optional<Chunk> chunk_of(const json::Value& v, const std::vector<Block>& bl
                static_cast<std::uint32_t>(*offset)};
 }
 
-Result<Entry> entry_of(const json::Value& v, const std::vector<Block>& blocks) {
+Result<Entry, IndexError> entry_of(const json::Value& v, const std::vector<Block>& blocks) {
   auto path = json::string_field(v, "path");
   auto kind = json::string_field(v, "kind");
   auto mode = json::u64_field(v, "mode");
@@ -169,7 +167,7 @@ std::string index_text(const BundleIndex& index) {
   return json::write(doc);
 }
 
-Result<BundleIndex> read_index(std::string_view text) {
+Result<BundleIndex, IndexError> read_index(std::string_view text) {
   if (text.size() > index_text_limit) return fail(too_large);
   auto doc = json::parse(text);
   if (!doc) return fail(not_an_index);
@@ -195,12 +193,11 @@ Result<BundleIndex> read_index(std::string_view text) {
   std::unordered_set<std::string> paths;
   std::uint64_t total = 0;
   for (const auto& e : **entries) {
-    auto entry = entry_of(e, index.blocks);
-    if (!entry) return fail(entry.error());
-    total += entry->size;
+    Entry entry = TRY(entry_of(e, index.blocks));
+    total += entry.size;
     if (total > bundle_size_limit) return fail(too_large);
-    if (!paths.insert(entry->path).second) return fail(bad_path);
-    index.entries.push_back(std::move(*entry));
+    if (!paths.insert(entry.path).second) return fail(bad_path);
+    index.entries.push_back(std::move(entry));
   }
   // Nothing may lie below another entry: a file there would be written through a link, or
   // collide with a file of that name.
@@ -215,7 +212,7 @@ std::vector<std::uint8_t> encode_index(const BundleIndex& index) {
   return compress({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, index_level);
 }
 
-Result<BundleIndex> decode_index(std::span<const std::uint8_t> bytes) {
+Result<BundleIndex, IndexError> decode_index(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > index_wire_limit) return fail(too_large);
   auto text = decompress_bounded(bytes, index_text_limit);
   if (!text) return fail(too_large);

@@ -84,12 +84,18 @@ std::string index_text(const BundleIndex& index);
 // within the artifact limit, blocks inside their packs, chunks inside their blocks and adding
 // up to their file, paths that stay inside the bundle (relative, no empty, "." or ".." parts,
 // no entry below another entry, none repeated), link targets that stay inside, and the limits
-// above. Otherwise a text naming the problem (not for players).
-Result<BundleIndex> read_index(std::string_view text);
+// above. Otherwise the problem.
+enum class IndexError {
+  not_an_index,  // not the format, or a rule above broken
+  bad_path,      // a path that leaves the bundle or repeats
+  too_large,     // over one of the limits above
+  not_a_head,    // an index head (index_head.hpp) that is not well formed
+};
+Result<BundleIndex, IndexError> read_index(std::string_view text);
 
 // The wire form: one zstd frame of index_text, and its reading with the limits above.
 std::vector<std::uint8_t> encode_index(const BundleIndex& index);
-Result<BundleIndex> decode_index(std::span<const std::uint8_t> bytes);
+Result<BundleIndex, IndexError> decode_index(std::span<const std::uint8_t> bytes);
 
 // A path of the bundle that stays inside it: relative, no empty, "." or ".." part, no NUL.
 bool inside_path(std::string_view path);

@@ -7,7 +7,7 @@
 namespace quillmere::delta {
 namespace {
 
-constexpr const char* not_a_head = "the bundle index head is not valid";
+using enum IndexError;
 
 }  // namespace
 
@@ -22,7 +22,7 @@ std::string head_text(const IndexHead& head) {
   return json::write(doc);
 }
 
-Result<IndexHead> read_head(std::string_view text) {
+Result<IndexHead, IndexError> read_head(std::string_view text) {
   if (text.size() > head_limit) return fail(not_a_head);
   auto doc = json::parse(text);
   if (!doc) return fail(not_a_head);

@@ -29,7 +29,7 @@ struct IndexHead {
 std::string head_text(const IndexHead& head);
 
 // The head when it is well formed: lower-case digests, the index and its text within their
-// limits, at most eight patches.
-Result<IndexHead> read_head(std::string_view text);
+// limits, at most eight patches; otherwise not_a_head.
+Result<IndexHead, IndexError> read_head(std::string_view text);
 
 }  // namespace quillmere::delta

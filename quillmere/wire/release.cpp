@@ -12,12 +12,12 @@ namespace {
 using enum ManifestError;
 
 // A file record with a 64-digit digest and a size within the artifact limit, or nothing.
-std::optional<ArtifactRecord> artifact_from(const json::Value& value, DigestCase digits) {
-  return read_artifact(value, artifact_limit, digits == DigestCase::Any ? hex::Case::any : hex::Case::lower);
+std::optional<ArtifactRecord> artifact_from(const json::Value& value, hex::Case digits) {
+  return read_artifact(value, artifact_limit, digits);
 }
 
 // An optional artifact: absent and null are none; anything else must be well formed.
-bool optional_artifact(const json::Value& record, const char* key, DigestCase digits,
+bool optional_artifact(const json::Value& record, const char* key, hex::Case digits,
                        std::optional<ArtifactRecord>& out) {
   const json::Value* value = json::optional_field(record, key);
   if (!value) return true;
@@ -26,7 +26,7 @@ bool optional_artifact(const json::Value& record, const char* key, DigestCase di
 }
 
 // Absent and null are none; otherwise both artifacts are required and well formed.
-bool optional_mac_game(const json::Value& record, DigestCase digits, std::optional<MacGameRecord>& out) {
+bool optional_mac_game(const json::Value& record, hex::Case digits, std::optional<MacGameRecord>& out) {
   const json::Value* value = json::optional_field(record, "mac_game");
   if (!value) return true;
   auto bundle = json::field(*value, "bundle");
@@ -38,7 +38,7 @@ bool optional_mac_game(const json::Value& record, DigestCase digits, std::option
   return optional_artifact(*value, "index", digits, out->index);
 }
 
-ManifestResult<ReleaseRecord> read_release(std::string_view payload, DigestCase digits) {
+ManifestResult<ReleaseRecord> read_release(std::string_view payload, hex::Case digits) {
   auto record = json::parse(payload);
   if (!record) return fail(payload_not_json);
   auto version = json::string_field(*record, "version");
@@ -96,7 +96,7 @@ ManifestResult<Envelope> Envelope::parse(std::string_view bytes) {
 }
 
 ManifestResult<ReleaseRecord> open_manifest(std::string_view bytes, const std::array<std::uint8_t, 32>& key,
-                                            DigestCase digits) {
+                                            hex::Case digits) {
   auto envelope = Envelope::parse(bytes);
   TRY(envelope);
   if (!crypto::ed25519_verify(key, crypto::bytes_of(envelope->payload), envelope->signature))

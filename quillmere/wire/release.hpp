@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/hex.hpp"
 #include "platform/result.hpp"
 
 namespace quillmere::wire {
@@ -76,15 +77,13 @@ struct Envelope {
   static ManifestResult<Envelope> parse(std::string_view bytes);
 };
 
-// The digest letters a reader takes. Upper-case hex is a valid manifest for the launcher (its
-// downloads then never match); the service names its stored files in lower case only.
-enum class DigestCase { Any, Lower };
-
 // The release in a manifest whose envelope is well formed, whose signature verifies under `key`
 // over the payload as sent, and whose record keeps every rule: the platform tag, non-zero
 // revision and launcher build, and every artifact present a 64-digit digest of 1 to
-// 134,217,728 bytes. Otherwise the first problem found.
+// 134,217,728 bytes. Otherwise the first problem found. `digits` are the digest letters taken:
+// upper-case hex is a valid manifest for the launcher (its downloads then never match); the
+// service names its stored files in lower case only.
 ManifestResult<ReleaseRecord> open_manifest(std::string_view bytes, const std::array<std::uint8_t, 32>& key,
-                                    DigestCase digits);
+                                            hex::Case digits);
 
 }  // namespace quillmere::wire

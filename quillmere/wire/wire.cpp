@@ -31,10 +31,10 @@ std::string to_json(const GameTicket& value) {
 
 WireResult<GameTicket> parse(std::string_view text) {
   auto document = json::parse(text);
-  if (!document) return error(Error::Kind::Json);
+  if (!document) return error(Error::Kind::json);
   auto username = json::string_field(*document, "username");
   auto ticket = json::string_field(*document, "ticket");
-  if (!username || !ticket) return error(Error::Kind::Json);
+  if (!username || !ticket) return error(Error::Kind::json);
   return GameTicket{std::move(*username), std::move(*ticket)};
 }
 
@@ -46,7 +46,7 @@ WireResult<void> send(int fd, const GameTicket& value) {
     ssize_t n = ::write(fd, rest.data(), rest.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return error(Error::Kind::Io, errno);
+      return error(Error::Kind::io, errno);
     }
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -63,12 +63,12 @@ WireResult<GameTicket> receive(int fd, std::size_t limit) {
     ssize_t n = ::read(fd, &c, 1);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return error(Error::Kind::Io, errno);
+      return error(Error::Kind::io, errno);
     }
     if (n == 0) break;
     line += c;
   }
-  if (line.empty() || line.back() != '\n') return error(Error::Kind::EndOfInput);
+  if (line.empty() || line.back() != '\n') return error(Error::Kind::end_of_input);
   return parse(line);
 }
 

@@ -17,9 +17,9 @@ struct GameTicket {
 
 struct Error {
   enum class Kind {
-    Io,          // the reader or writer failed; `code` is its errno
-    EndOfInput,  // no "\n" within the limit, or the input ended first
-    Json,        // the line is not a valid GameTicket record
+    io,            // the reader or writer failed; `code` is its errno
+    end_of_input,  // no "\n" within the limit, or the input ended first
+    json,          // the line is not a valid GameTicket record
   };
   Kind kind;
   int code = 0;

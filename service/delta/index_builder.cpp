@@ -20,7 +20,6 @@ namespace service::delta {
 namespace {
 
 namespace fs = std::filesystem;
-using Error = std::unexpected<std::string>;
 using quillmere::delta::BundleIndex;
 using quillmere::delta::Entry;
 
@@ -42,20 +41,20 @@ const Entry* base_for(const Entry& fresh, const BundleIndex& earlier, const std:
   return renamed;
 }
 
-std::expected<quillmere::delta::ArtifactRecord, std::string> store_bytes(const fs::path& data,
-                                                                         std::span<const std::uint8_t> bytes) {
+Result<quillmere::delta::ArtifactRecord, std::string> store_bytes(const fs::path& data,
+                                                                  std::span<const std::uint8_t> bytes) {
   fs::path temp = DataFolder{data}.artifacts() / (".delta-" + std::to_string(::getpid()));
   if (!write_file_atomic(temp, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
-    return Error("cannot write " + temp.string());
+    return fail("cannot write " + temp.string());
   auto stored = store_artifact(data, temp);
   std::error_code ec;
   fs::remove(temp, ec);
   return stored;
 }
 
-std::expected<void, std::string> add_patches(const fs::path& data, Entry& fresh, std::span<const std::uint8_t> bytes,
-                                             const std::vector<EarlierRelease>& earlier,
-                                             const std::set<std::string>& new_paths) {
+Result<void, std::string> add_patches(const fs::path& data, Entry& fresh, std::span<const std::uint8_t> bytes,
+                                      const std::vector<EarlierRelease>& earlier,
+                                      const std::set<std::string>& new_paths) {
   std::optional<std::size_t> own_cost;
   std::set<std::string> bases;
   for (const EarlierRelease& release : earlier) {
@@ -66,9 +65,8 @@ std::expected<void, std::string> add_patches(const fs::path& data, Entry& fresh,
     if (!own_cost) own_cost = quillmere::delta::compress(bytes, 3).size();
     auto patch = quillmere::delta::make_patch(*old, bytes, patch_level(bytes.size()));
     if (patch.empty() || static_cast<double>(patch.size()) >= patch_worth * static_cast<double>(*own_cost)) continue;
-    auto stored = store_bytes(data, patch);
-    if (!stored) return Error(stored.error());
-    fresh.patches.push_back({base->sha256, *stored});
+    const quillmere::delta::ArtifactRecord stored = TRY(store_bytes(data, patch));
+    fresh.patches.push_back({base->sha256, stored});
   }
   return {};
 }
@@ -83,9 +81,9 @@ std::string versionless(const std::string& path) {
   return out;
 }
 
-std::expected<BuiltIndex, std::string> build_index(const fs::path& data, const fs::path& bundle) {
+Result<BuiltIndex, std::string> build_index(const fs::path& data, const fs::path& bundle) {
   auto walked = walk_bundle(bundle);
-  if (!walked) return Error("cannot read the game bundle " + bundle.string());
+  if (!walked) return fail("cannot read the game bundle " + bundle.string());
   const auto earlier = earlier_releases(data);
   std::set<std::string> new_paths;
   for (const auto& w : *walked) new_paths.insert(w.path);
@@ -101,28 +99,25 @@ std::expected<BuiltIndex, std::string> build_index(const fs::path& data, const f
       entry.target = w.target;
     } else {
       auto bytes = read_bytes(bundle / w.path, quillmere::delta::bundle_size_limit);
-      if (!bytes) return Error("cannot read " + (bundle / w.path).string());
+      if (!bytes) return fail("cannot read " + (bundle / w.path).string());
       entry.size = bytes->size();
       entry.sha256 = crypto::sha256_hex(*bytes);
-      auto chunks = packs.add_file(*bytes);
-      if (!chunks) return Error(chunks.error());
-      entry.chunks = std::move(*chunks);
-      if (auto patched = add_patches(data, entry, *bytes, earlier, new_paths); !patched) return Error(patched.error());
+      entry.chunks = TRY(packs.add_file(*bytes));
+      TRY(add_patches(data, entry, *bytes, earlier, new_paths));
     }
     index.entries.push_back(std::move(entry));
   }
-  if (auto finished = packs.finish(); !finished) return Error(finished.error());
+  TRY(packs.finish());
   index.packs = packs.packs();
   index.blocks = packs.blocks();
   // What a launcher will refuse is not published.
   const std::string text = quillmere::delta::index_text(index);
   const auto encoded = quillmere::delta::encode_index(index);
   if (auto back = quillmere::delta::decode_index(encoded); !back || *back != index)
-    return Error("the game bundle cannot be described by a bundle index (paths, links or size)");
-  auto stored = store_bytes(data, encoded);
-  if (!stored) return Error(stored.error());
+    return fail("the game bundle cannot be described by a bundle index (paths, links or size)");
+  const quillmere::delta::ArtifactRecord stored = TRY(store_bytes(data, encoded));
 
-  quillmere::delta::IndexHead head{*stored, {crypto::sha256_hex(text), text.size()}, {}};
+  quillmere::delta::IndexHead head{stored, {crypto::sha256_hex(text), text.size()}, {}};
   const auto text_bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   for (const EarlierRelease& release : earlier) {
     const std::string old = quillmere::delta::index_text(release.index);
@@ -131,14 +126,13 @@ std::expected<BuiltIndex, std::string> build_index(const fs::path& data, const f
     auto patch = quillmere::delta::make_patch({reinterpret_cast<const std::uint8_t*>(old.data()), old.size()},
                                               text_bytes, 19);
     if (patch.empty() || patch.size() >= encoded.size()) continue;
-    auto kept = store_bytes(data, patch);
-    if (!kept) return Error(kept.error());
-    head.patches.push_back({base, *kept});
+    const quillmere::delta::ArtifactRecord kept = TRY(store_bytes(data, patch));
+    head.patches.push_back({base, kept});
   }
   const std::string head_text = quillmere::delta::head_text(head);
-  auto head_stored = store_bytes(data, {reinterpret_cast<const std::uint8_t*>(head_text.data()), head_text.size()});
-  if (!head_stored) return Error(head_stored.error());
-  return BuiltIndex{*head_stored, *stored};
+  const quillmere::delta::ArtifactRecord head_stored =
+      TRY(store_bytes(data, {reinterpret_cast<const std::uint8_t*>(head_text.data()), head_text.size()}));
+  return BuiltIndex{head_stored, stored};
 }
 
 }  // namespace service::delta

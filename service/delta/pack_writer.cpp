@@ -14,7 +14,6 @@ namespace service::delta {
 namespace {
 
 namespace fs = std::filesystem;
-using Error = std::unexpected<std::string>;
 
 using os::write_all;
 
@@ -28,7 +27,7 @@ PackWriter::~PackWriter() {
   if (!pack_temp_.empty()) fs::remove(pack_temp_, ec);
 }
 
-std::expected<std::vector<Chunk>, std::string> PackWriter::add_file(std::span<const std::uint8_t> bytes) {
+Result<std::vector<Chunk>, std::string> PackWriter::add_file(std::span<const std::uint8_t> bytes) {
   std::vector<Chunk> chunks;
   for (std::uint32_t length : quillmere::delta::chunk_lengths(bytes)) {
     auto piece = bytes.first(length);
@@ -39,27 +38,27 @@ std::expected<std::vector<Chunk>, std::string> PackWriter::add_file(std::span<co
       continue;
     }
     if (open_block_.size() + length > quillmere::delta::block_raw_limit)
-      if (auto closed = close_block(); !closed) return Error(closed.error());
+      TRY(close_block());
     Chunk chunk{sha, length, static_cast<std::uint32_t>(blocks_.size()), static_cast<std::uint32_t>(open_block_.size())};
     open_block_.insert(open_block_.end(), piece.begin(), piece.end());
     seen_.emplace(sha, chunk);
     chunks.push_back(std::move(chunk));
     if (open_block_.size() >= block_target)
-      if (auto closed = close_block(); !closed) return Error(closed.error());
+      TRY(close_block());
   }
   return chunks;
 }
 
-std::expected<void, std::string> PackWriter::close_block() {
+Result<void, std::string> PackWriter::close_block() {
   if (open_block_.empty()) return {};
   if (pack_fd_ < 0) {
     pack_temp_ = DataFolder{data_}.artifacts() / (".pack-" + std::to_string(::getpid()));
     pack_fd_ = ::open(pack_temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (pack_fd_ < 0) return Error("cannot write " + pack_temp_.string());
+    if (pack_fd_ < 0) return fail("cannot write " + pack_temp_.string());
     pack_length_ = 0;
   }
   auto stored = quillmere::delta::compress(open_block_, block_level);
-  if (stored.empty() || !write_all(pack_fd_, stored)) return Error("cannot write " + pack_temp_.string());
+  if (stored.empty() || !write_all(pack_fd_, stored)) return fail("cannot write " + pack_temp_.string());
   blocks_.push_back(Block{static_cast<std::uint32_t>(packs_.size()), pack_length_,
                           static_cast<std::uint32_t>(stored.size()), static_cast<std::uint32_t>(open_block_.size()),
                           crypto::sha256_hex(stored)});
@@ -69,23 +68,22 @@ std::expected<void, std::string> PackWriter::close_block() {
   return {};
 }
 
-std::expected<void, std::string> PackWriter::close_pack() {
+Result<void, std::string> PackWriter::close_pack() {
   if (pack_fd_ < 0) return {};
   bool ok = ::fsync(pack_fd_) == 0;
   ok = ::close(pack_fd_) == 0 && ok;
   pack_fd_ = -1;
-  if (!ok) return Error("cannot write " + pack_temp_.string());
+  if (!ok) return fail("cannot write " + pack_temp_.string());
   auto stored = store_artifact(data_, pack_temp_);
   std::error_code ec;
   fs::remove(pack_temp_, ec);
   pack_temp_.clear();
-  if (!stored) return Error(stored.error());
-  packs_.push_back(*stored);
+  packs_.push_back(TRY(std::move(stored)));
   return {};
 }
 
-std::expected<void, std::string> PackWriter::finish() {
-  if (auto closed = close_block(); !closed) return closed;
+Result<void, std::string> PackWriter::finish() {
+  TRY(close_block());
   return close_pack();
 }
 

@@ -3,13 +3,13 @@
 // together in one zstd frame (a block) of about `block_target` bytes, blocks one after another
 // in pack files of about `pack_target` bytes, each pack then stored as an artifact.
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/result.hpp"
 #include "quillmere/delta/bundle_index.hpp"
 
 namespace service::delta {
@@ -31,16 +31,16 @@ class PackWriter {
   PackWriter& operator=(const PackWriter&) = delete;
 
   // The chunks of one file, stored unless already there.
-  std::expected<std::vector<Chunk>, std::string> add_file(std::span<const std::uint8_t> bytes);
+  Result<std::vector<Chunk>, std::string> add_file(std::span<const std::uint8_t> bytes);
 
   // Closes the last block and pack; the packs and blocks for the index.
-  std::expected<void, std::string> finish();
+  Result<void, std::string> finish();
   const std::vector<quillmere::delta::ArtifactRecord>& packs() const { return packs_; }
   const std::vector<Block>& blocks() const { return blocks_; }
 
  private:
-  std::expected<void, std::string> close_block();
-  std::expected<void, std::string> close_pack();
+  Result<void, std::string> close_block();
+  Result<void, std::string> close_pack();
 
   std::filesystem::path data_;
   std::unordered_map<std::string, Chunk> seen_;

@@ -4,10 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+
+#include "platform/result.hpp"
 
 namespace appearance {
 
@@ -42,7 +43,7 @@ inline constexpr std::array<std::uint32_t, 8> GLOWS = {0x85EFFF, 0x76FFBE, 0xFFD
 
 // HOME/Library/Application Support/<folder>/settings.txt; "not found" when HOME is not set,
 // the same error a missing file gives.
-std::expected<std::filesystem::path, std::error_code> settings_file(std::string_view folder);
+Result<std::filesystem::path, std::error_code> settings_file(std::string_view folder);
 
 // The saved look, from the game's folder or, while that has no settings file, the legacy one.
 // Never fails: anything missing or malformed gives defaults.

@@ -38,28 +38,28 @@ bool valid_utf8(std::string_view text) {
 }
 
 // The whole file as UTF-8 text; anything but a regular file counts as unreadable.
-std::expected<std::string, ReadError> read_text(const std::filesystem::path& path) {
+Result<std::string, ReadError> read_text(const std::filesystem::path& path) {
   auto text = os::read_regular(path);
   if (!text)
-    return std::unexpected(text.error() == std::errc::no_such_file_or_directory ? ReadError::not_found
+    return fail(text.error() == std::errc::no_such_file_or_directory ? ReadError::not_found
                                                                                 : ReadError::unreadable);
-  if (!valid_utf8(*text)) return std::unexpected(ReadError::unreadable);
+  if (!valid_utf8(*text)) return fail(ReadError::unreadable);
   return std::move(*text);
 }
 
-std::expected<std::string, ReadError> read_settings(std::string_view folder) {
+Result<std::string, ReadError> read_settings(std::string_view folder) {
   auto path = settings_file(folder);
-  if (!path) return std::unexpected(ReadError::not_found);
+  if (!path) return fail(ReadError::not_found);
   return read_text(*path);
 }
 
 }  // namespace
 
-std::expected<std::filesystem::path, std::error_code> settings_file(std::string_view folder) {
+Result<std::filesystem::path, std::error_code> settings_file(std::string_view folder) {
   const char* home = std::getenv("HOME");
   // An empty HOME would make the path relative to whatever the working folder is.
   if (home == nullptr || *home == '\0')
-    return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
+    return fail(std::make_error_code(std::errc::no_such_file_or_directory));
   return std::filesystem::path(home) / "Library" / "Application Support" / folder / "settings.txt";
 }
 

@@ -54,8 +54,8 @@ Result<quillmere::wire::GameTicket> exchange(const net::ServiceClient& client, s
     case 429: return fail(texts::too_many_attempts);
     default: return fail(texts::signin_unavailable);
   }
-  // Stopped is our own cap; a body that broke off before it cannot be a whole record.
-  if (!done && done.error() != net::Failure::Stopped) return fail(texts::signin_expired);
+  // Failure::stopped is our own cap; a body that broke off before it cannot be a whole record.
+  if (!done && done.error() != net::Failure::stopped) return fail(texts::signin_expired);
   auto ticket = quillmere::wire::parse(body);
   if (!ticket || !quillmere::wire::username_ok(ticket->username) || !quillmere::wire::ticket_ok(ticket->ticket))
     return fail(texts::signin_expired);

@@ -60,7 +60,7 @@ Result<quillmere::wire::GameTicket> login(const net::ServiceClient& client, cons
 
     auto connection = listener->accept();
     if (!connection) {
-      if (connection.error() == net::Listener::AcceptError::Failed) return fail(texts::signin_unreachable);
+      if (connection.error() == net::Listener::AcceptError::failed) return fail(texts::signin_unreachable);
       std::this_thread::sleep_for(idle_sleep);
       continue;
     }

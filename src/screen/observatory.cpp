@@ -36,8 +36,8 @@ gfx::GfxResult<Observatory> Observatory::load(Pictures pictures) {
 }
 
 gfx::GfxResult<Observatory> Observatory::load(Pictures pictures, Fonts fonts) {
-  if (!pictures.background) return fail(pictures.background.error());
-  if (!pictures.logo) return fail(pictures.logo.error());
+  TRY(pictures.background);
+  TRY(pictures.logo);
   Observatory o;
   o.heading_font = std::move(fonts.heading);
   auto lighting = lighting_material();

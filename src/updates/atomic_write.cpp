@@ -22,11 +22,6 @@ constexpr std::uint64_t writeback_step = 8 << 20;
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
-std::error_code write_all(int fd, std::span<const std::uint8_t> bytes) {
-  if (!os::write_all(fd, bytes)) return last_error();
-  return {};
-}
-
 }  // namespace
 
 std::filesystem::path temp_path(const std::filesystem::path& path) {
@@ -36,10 +31,10 @@ std::filesystem::path temp_path(const std::filesystem::path& path) {
   return std::filesystem::path(path).replace_extension(extension);
 }
 
-std::expected<PendingFile, std::error_code> PendingFile::create(const std::filesystem::path& path) {
+Result<PendingFile, std::error_code> PendingFile::create(const std::filesystem::path& path) {
   auto temp = temp_path(path);
   int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(last_error());
+  if (fd < 0) return fail(last_error());
   return PendingFile(path, std::move(temp), fd);
 }
 
@@ -62,11 +57,11 @@ void PendingFile::discard() {
   ::unlink(temp_.c_str());  // a failure to remove is ignored
 }
 
-std::error_code PendingFile::write(std::span<const std::uint8_t> bytes) {
-  if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+Result<void, std::error_code> PendingFile::write(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) return fail(std::make_error_code(std::errc::bad_file_descriptor));
   while (!bytes.empty()) {
     auto piece = bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), writeback_step)));
-    if (auto e = write_all(fd_, piece)) return e;
+    if (!os::write_all(fd_, piece)) return fail(last_error());
     written_ += piece.size();
     bytes = bytes.subspan(piece.size());
     if (written_ - writeback_from_ >= writeback_step) {
@@ -78,8 +73,8 @@ std::error_code PendingFile::write(std::span<const std::uint8_t> bytes) {
   return {};
 }
 
-std::expected<void, std::error_code> PendingFile::commit(bool executable) {
-  if (fd_ < 0) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
+Result<void, std::error_code> PendingFile::commit(bool executable) {
+  if (fd_ < 0) return fail(std::make_error_code(std::errc::bad_file_descriptor));
   std::error_code error;
   if (executable && ::fchmod(fd_, 0700) != 0) {
     error = last_error();
@@ -88,28 +83,27 @@ std::expected<void, std::error_code> PendingFile::commit(bool executable) {
   }
   if (error) {
     discard();
-    return std::unexpected(error);
+    return fail(error);
   }
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0 || ::rename(temp_.c_str(), path_.c_str()) != 0) {
     error = last_error();
     ::unlink(temp_.c_str());
-    return std::unexpected(error);
+    return fail(error);
   }
   os::flush_folder(path_.parent_path());
   return {};
 }
 
-std::expected<void, std::error_code> atomic_write(const std::filesystem::path& path,
-                                                  std::span<const std::uint8_t> bytes, bool executable) {
-  auto file = PendingFile::create(path);
-  if (!file) return std::unexpected(file.error());
-  if (auto e = file->write(bytes)) return std::unexpected(e);
-  return file->commit(executable);
+Result<void, std::error_code> atomic_write(const std::filesystem::path& path,
+                                           std::span<const std::uint8_t> bytes, bool executable) {
+  PendingFile file = TRY(PendingFile::create(path));
+  TRY(file.write(bytes));
+  return file.commit(executable);
 }
 
-std::expected<void, std::error_code> atomic_write(const std::filesystem::path& path, std::string_view bytes,
-                                                  bool executable) {
+Result<void, std::error_code> atomic_write(const std::filesystem::path& path, std::string_view bytes,
+                                           bool executable) {
   return atomic_write(path, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, executable);
 }
 

@@ -2,11 +2,12 @@
 // The one way a file is written: a temporary name with the process tag, flushed to disk, then
 // renamed over the final name, so a reader sees the old file or the whole new one.
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <span>
 #include <string_view>
 #include <system_error>
+
+#include "platform/result.hpp"
 
 namespace updates {
 
@@ -19,7 +20,7 @@ std::filesystem::path temp_path(const std::filesystem::path& path);
 class PendingFile {
  public:
   // Fails (and leaves nothing behind) when the temp cannot be created, e.g. a left-over one.
-  static std::expected<PendingFile, std::error_code> create(const std::filesystem::path& path);
+  static Result<PendingFile, std::error_code> create(const std::filesystem::path& path);
 
   PendingFile(PendingFile&& other) noexcept;
   PendingFile& operator=(PendingFile&&) = delete;
@@ -27,12 +28,12 @@ class PendingFile {
 
   // Appends `bytes`. Writeback to the disk starts as the data accumulates, so the flush at
   // commit has little left to wait for.
-  std::error_code write(std::span<const std::uint8_t> bytes);
+  Result<void, std::error_code> write(std::span<const std::uint8_t> bytes);
 
   // `executable` gives mode 0700. Flushes data and metadata, closes, renames over `path` and
   // flushes its folder, so that the rename survives a crash too.
   // On failure the temp is removed and the first error returned.
-  std::expected<void, std::error_code> commit(bool executable);
+  Result<void, std::error_code> commit(bool executable);
 
  private:
   PendingFile(std::filesystem::path path, std::filesystem::path temp, int fd);
@@ -47,9 +48,9 @@ class PendingFile {
 
 // Writes `bytes` to `path`; `executable` gives mode 0700, else 0666 less the umask. A left-over
 // temporary file of this process makes it fail without touching `path`.
-std::expected<void, std::error_code> atomic_write(const std::filesystem::path& path,
-                                                  std::span<const std::uint8_t> bytes, bool executable);
-std::expected<void, std::error_code> atomic_write(const std::filesystem::path& path, std::string_view bytes,
-                                                  bool executable);
+Result<void, std::error_code> atomic_write(const std::filesystem::path& path,
+                                           std::span<const std::uint8_t> bytes, bool executable);
+Result<void, std::error_code> atomic_write(const std::filesystem::path& path, std::string_view bytes,
+                                           bool executable);
 
 }  // namespace updates

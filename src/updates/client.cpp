@@ -37,7 +37,7 @@ Result<void> get(const net::ServiceClient& client, const std::string& url, const
 
   auto done = client.perform(request, sink);
   if (stopped_with) return fail(stopped_with);
-  if (!done && done.error() == net::Failure::NoResponse) return fail(texts::update_unreachable);
+  if (!done && done.error() == net::Failure::no_response) return fail(texts::update_unreachable);
   if (done) status = *done;
   if (status == 401 || status == 403) return fail(texts::session_expired_sign_in);
   if (status != wanted) return fail(texts::release_unavailable);

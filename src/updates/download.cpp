@@ -50,7 +50,8 @@ void ArtifactIntake::follow() {
     if (until == done) return;  // ended and everything is hashed
     std::span<const std::uint8_t> piece(base_ + done, static_cast<std::size_t>(until - done));
     digest_.update(piece);
-    if (copy_ && !copy_error_) copy_error_ = copy_->write(piece);
+    if (copy_ && !copy_error_)
+      if (auto written = copy_->write(piece); !written) copy_error_ = written.error();
     done = until;
   }
 }

@@ -7,7 +7,7 @@
 namespace updates {
 
 Result<Release> verify(std::string_view bytes, const Settings& settings) {
-  auto release = quillmere::wire::open_manifest(bytes, settings.release_key, quillmere::wire::DigestCase::Any);
+  auto release = quillmere::wire::open_manifest(bytes, settings.release_key, hex::Case::any);
   if (!release) return fail(texts::verification_failed);
   return std::move(*release);
 }

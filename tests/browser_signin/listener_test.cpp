@@ -37,7 +37,7 @@ std::optional<net::Connection> accept_soon(net::Listener& listener) {
   for (int i = 0; i < 200; ++i) {
     auto connection = listener.accept();
     if (connection) return std::move(*connection);
-    if (connection.error() == net::Listener::AcceptError::Failed) return std::nullopt;
+    if (connection.error() == net::Listener::AcceptError::failed) return std::nullopt;
     std::this_thread::sleep_for(10ms);
   }
   return std::nullopt;

@@ -38,7 +38,7 @@ BundleIndex sample() {
 TEST(BundleIndex, ReadsBackWhatWasWritten) {
   const BundleIndex index = sample();
   auto back = decode_index(encode_index(index));
-  ASSERT_TRUE(back) << back.error();
+  ASSERT_TRUE(back) << static_cast<int>(back.error());
   EXPECT_EQ(*back, index);
 }
 

@@ -63,7 +63,7 @@ TEST(WireReceive, LimitCountsTheLineFeed) {
   Input too_long(over + "after");
   auto refused = wire::receive(too_long.fd(), 1024);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind, Error::Kind::EndOfInput);
+  EXPECT_EQ(refused.error().kind, Error::Kind::end_of_input);
   EXPECT_EQ(too_long.rest(), over.substr(1024) + "after");
 }
 
@@ -86,15 +86,15 @@ TEST(WireReceive, Records) {
       {R"({"ticket":"t","username":"u"})" "\n", true, {}},
       {R"({"username":"u","extra":[1,{"a":2}],"ticket":"t"})" "\n", true, {}},
       {" \t{\"username\":\"u\",\"ticket\":\"t\"}  \r\n", true, {}},
-      {R"({"username":"u","ticket":"t"})", false, Error::Kind::EndOfInput},
-      {"", false, Error::Kind::EndOfInput},
-      {"\n", false, Error::Kind::Json},
-      {R"({"username":"u"})" "\n", false, Error::Kind::Json},
-      {R"({"username":"u","ticket":5})" "\n", false, Error::Kind::Json},
-      {R"({"username":null,"ticket":"t"})" "\n", false, Error::Kind::Json},
-      {R"({"username":"u","ticket":"t","username":"v"})" "\n", false, Error::Kind::Json},
-      {R"(["u","t"])" "\n", false, Error::Kind::Json},
-      {R"({"username":"u","ticket":"t"} x)" "\n", false, Error::Kind::Json},
+      {R"({"username":"u","ticket":"t"})", false, Error::Kind::end_of_input},
+      {"", false, Error::Kind::end_of_input},
+      {"\n", false, Error::Kind::json},
+      {R"({"username":"u"})" "\n", false, Error::Kind::json},
+      {R"({"username":"u","ticket":5})" "\n", false, Error::Kind::json},
+      {R"({"username":null,"ticket":"t"})" "\n", false, Error::Kind::json},
+      {R"({"username":"u","ticket":"t","username":"v"})" "\n", false, Error::Kind::json},
+      {R"(["u","t"])" "\n", false, Error::Kind::json},
+      {R"({"username":"u","ticket":"t"} x)" "\n", false, Error::Kind::json},
   };
   for (const auto& c : cases) {
     Input in(c.input);
@@ -111,7 +111,7 @@ TEST(WireReceive, Records) {
 TEST(WireReceive, ReaderErrorIsIo) {
   auto got = wire::receive(-1, 1024);
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error().kind, Error::Kind::Io);
+  EXPECT_EQ(got.error().kind, Error::Kind::io);
   EXPECT_EQ(got.error().code, EBADF);
 }
 
@@ -146,7 +146,7 @@ TEST(WireSend, ClosedReaderIsIoError) {
   ::close(fds[1]);
   std::signal(SIGPIPE, previous);
   ASSERT_FALSE(sent);
-  EXPECT_EQ(sent.error().kind, Error::Kind::Io);
+  EXPECT_EQ(sent.error().kind, Error::Kind::io);
   EXPECT_EQ(sent.error().code, EPIPE);
 }
 

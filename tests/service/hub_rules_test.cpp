@@ -56,8 +56,8 @@ TEST(HubRules, StatusAsTheLauncherJudgesIt) {
   for (const auto& [text, shown] : cases) {
     SCOPED_TRACE(text.substr(0, 80));
     ASSERT_EQ(launcher_shows_status(text), shown) << "the case itself is wrong";
-    auto problem = service::status_problem(text);
-    EXPECT_EQ(!problem, shown) << problem.value_or("");
+    auto checked = service::check_status(text);
+    EXPECT_EQ(checked.has_value(), shown) << (checked ? "" : checked.error());
   }
 }
 
@@ -89,15 +89,16 @@ TEST(HubRules, NewsAsTheLauncherJudgesIt) {
   for (const auto& [text, shown] : cases) {
     SCOPED_TRACE(text.substr(0, 80));
     ASSERT_EQ(launcher_reads(text) && hub::feed(text).has_value(), shown) << "the case itself is wrong";
-    auto problem = service::news_problem(text);
-    EXPECT_EQ(!problem, shown) << problem.value_or("");
+    auto checked = service::check_news(text);
+    EXPECT_EQ(checked.has_value(), shown) << (checked ? "" : checked.error());
   }
 }
 
 TEST(HubRules, ReasonsNameTheRuleBroken) {
-  EXPECT_EQ(service::status_problem(R"({"players": 13, "capacity": 12})"), "players must not exceed capacity");
-  EXPECT_EQ(service::news_problem("[" + story() + "," + story(std::string(43, 'T')) + "]"),
-            "story 2: its title must be 1 to 42 printable ASCII characters, not all blank");
+  EXPECT_EQ(service::check_status(R"({"players": 13, "capacity": 12})"),
+            fail(std::string("players must not exceed capacity")));
+  EXPECT_EQ(service::check_news("[" + story() + "," + story(std::string(43, 'T')) + "]"),
+            fail(std::string("story 2: its title must be 1 to 42 printable ASCII characters, not all blank")));
 }
 
 }  // namespace

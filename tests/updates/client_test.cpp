@@ -220,7 +220,7 @@ TEST_F(Service, ManifestCapIsExactly8192Bytes) {
   request.url = server.origin() + "/sized/100000";
   auto fetched = c.fetch(request, 8192);
   ASSERT_FALSE(fetched.has_value());
-  EXPECT_EQ(fetched.error(), net::Failure::Stopped);
+  EXPECT_EQ(fetched.error(), net::Failure::stopped);
 }
 
 TEST_F(Service, CopiesShareOneConnection) {
@@ -497,8 +497,8 @@ TEST(RawAnswers, StallsEndAtTheRequestTimeLimit) {
     net::Failure failure;
   };
   const Case cases[] = {
-      {"before the status line", "", net::Failure::NoResponse},
-      {"inside the body", head(1000) + std::string(10, 'z'), net::Failure::ReadError},
+      {"before the status line", "", net::Failure::no_response},
+      {"inside the body", head(1000) + std::string(10, 'z'), net::Failure::read_error},
   };
   for (const auto& c : cases) {
     hostile::Server server([&](hostile::Peer& conn) {
@@ -513,7 +513,7 @@ TEST(RawAnswers, StallsEndAtTheRequestTimeLimit) {
     auto got = client_for(server.origin()).perform(request, sink);
     ASSERT_FALSE(got.has_value()) << c.name;
     EXPECT_EQ(got.error(), c.failure) << c.name;
-    EXPECT_EQ(status, c.failure == net::Failure::ReadError ? 200 : 0) << c.name;
+    EXPECT_EQ(status, c.failure == net::Failure::read_error ? 200 : 0) << c.name;
   }
 }
 

@@ -169,7 +169,7 @@ TEST_F(Folder, PendingFileReplacesTheFileOnlyWhenCommitted) {
   {
     auto abandoned = updates::PendingFile::create(target);
     ASSERT_TRUE(abandoned.has_value());
-    ASSERT_FALSE(abandoned->write(bytes("half")));
+    ASSERT_TRUE(abandoned->write(bytes("half")));
     EXPECT_TRUE(fs::exists(updates::temp_path(target)));
   }
   EXPECT_EQ(file_text(target), "old");
@@ -178,8 +178,8 @@ TEST_F(Folder, PendingFileReplacesTheFileOnlyWhenCommitted) {
   auto pending = updates::PendingFile::create(target);
   ASSERT_TRUE(pending.has_value());
   auto moved = std::move(*pending);  // the moved-from value must not remove the temp
-  ASSERT_FALSE(moved.write(bytes("new ")));
-  ASSERT_FALSE(moved.write(bytes("content")));
+  ASSERT_TRUE(moved.write(bytes("new ")));
+  ASSERT_TRUE(moved.write(bytes("content")));
   ASSERT_TRUE(moved.commit(false).has_value());
   EXPECT_EQ(file_text(target), "new content");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);

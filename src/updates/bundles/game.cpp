@@ -104,9 +104,7 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
   if (installed.executable && installed.bundle) {
     bool current = true;
     if (delta && mac_game.index) {
-      auto by_index = delta->current(root, *mac_game.index, game_sha256);
-      if (!by_index) return fail(by_index.error());
-      current = *by_index;
+      current = TRY(delta->current(root, *mac_game.index, game_sha256));
     }
     if (current) {
       // What an update cut off after its swap had fetched is of no use any more.
@@ -119,8 +117,7 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
   TRY(stage);
 
   const fs::path fresh = *stage / bundle_name;
-  if (auto checked = verify_play(fresh / executable_in_bundle, mac_game.executable, settings); !checked)
-    return fail(checked.error());
+  TRY(verify_play(fresh / executable_in_bundle, mac_game.executable, settings));
   if (plist(fresh, "QuillmereGameSHA256") != game_sha256) return fail(texts::verification_failed);
 
   std::error_code ec;

@@ -111,20 +111,15 @@ Result<const quillmere::delta::BundleIndex*> DeltaSource::read_index_through_hea
                                                                                    const Artifact& artifact) {
   if (artifact.size > quillmere::delta::head_limit) return fail(texts::verification_failed);
   Fetcher fetcher(client_, ticket_, events_, artifact.size);
-  auto head_bytes = fetcher.bytes(artifact);
-  if (!head_bytes) return fail(head_bytes.error());
-  auto head = quillmere::delta::read_head({reinterpret_cast<const char*>(head_bytes->data()), head_bytes->size()});
+  const std::vector<std::uint8_t> head_bytes = TRY(fetcher.bytes(artifact));
+  auto head = quillmere::delta::read_head({reinterpret_cast<const char*>(head_bytes.data()), head_bytes.size()});
   if (!head) return fail(texts::verification_failed);
 
   const FetchedStore store(root);
   const Pieces pieces{store, store.open().has_value(), fetcher};
-  auto from_kept = text_from_kept(*head, kept_text(root), pieces);
-  if (!from_kept) return fail(from_kept.error());
-  std::optional<std::string> text = std::move(*from_kept);
+  std::optional<std::string> text = TRY(text_from_kept(*head, kept_text(root), pieces));
   if (!text) {
-    auto whole = whole_text(*head, pieces);
-    if (!whole) return fail(whole.error());
-    text = std::move(*whole);
+    text = TRY(whole_text(*head, pieces));
   }
   if (text->size() != head->text.size || crypto::sha256_hex(*text) != head->text.sha256)
     return fail(texts::verification_failed);
@@ -154,12 +149,10 @@ Result<bool> DeltaSource::current(const fs::path& root, const Artifact& artifact
 }
 
 Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& artifact, bool sealed) {
-  auto found = index(root, artifact);
-  if (!found) return fail(found.error());
-  const auto& index = **found;
+  const auto& index = *TRY(this->index(root, artifact));
 
   FetchedStore store(root);
-  if (auto opened = store.open(); !opened) return fail(opened.error());
+  TRY(store.open());
   if (!installed_) installed_.emplace(root / "Quillmere.app");
   InstalledBundle& installed = *installed_;
   installed.check(sealed);
@@ -184,14 +177,12 @@ Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& ar
   Fetcher fetcher(client_, ticket_, events_, total);
   for (const auto* patch : plan.patches)
     if (!store.has(patch->patch.sha256, patch->patch.size))
-      if (auto fetched = fetcher.store(Artifact{patch->patch.sha256, patch->patch.size}, store); !fetched)
-        return fail(fetched.error());
-  for (const auto& run : runs)
-    if (auto fetched = fetcher.run(run, index, store); !fetched) return fail(fetched.error());
+      TRY(fetcher.store(Artifact{patch->patch.sha256, patch->patch.size}, store));
+  for (const auto& run : runs) TRY(fetcher.run(run, index, store));
 
   auto stage = macos::Stage::create(root);
   if (!stage) return fail(macos::text_of(stage.error()));
-  if (auto built = assemble(index, plan, store, *stage / "Quillmere.app"); !built) return fail(built.error());
+  TRY(assemble(index, plan, store, *stage / "Quillmere.app"));
   return std::move(*stage);
 }
 

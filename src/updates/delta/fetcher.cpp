@@ -75,12 +75,11 @@ void Fetcher::count(std::uint64_t n) {
 
 Result<std::vector<std::uint8_t>> Fetcher::bytes(const Artifact& artifact) {
   std::vector<std::uint8_t> out;
-  auto read = get(client_, url_of(client_, artifact.sha256), ticket_, [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+  TRY(get(client_, url_of(client_, artifact.sha256), ticket_, [&](std::span<const std::uint8_t> chunk) -> Result<void> {
     if (out.size() + chunk.size() > artifact.size) return fail(texts::verification_failed);
     out.insert(out.end(), chunk.begin(), chunk.end());
     return {};
-  });
-  if (!read) return fail(read.error());
+  }));
   if (out.size() != artifact.size || crypto::sha256_hex(out) != artifact.sha256) return fail(texts::verification_failed);
   return out;
 }
@@ -91,18 +90,17 @@ Result<void> Fetcher::store(const Artifact& artifact, const FetchedStore& into) 
   crypto::Sha256 digest;
   std::uint64_t received = 0;
   bool disk_failed = false;
-  auto read = get(client_, url_of(client_, artifact.sha256), ticket_, [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+  TRY(get(client_, url_of(client_, artifact.sha256), ticket_, [&](std::span<const std::uint8_t> chunk) -> Result<void> {
     received += chunk.size();
     if (received > artifact.size) return fail(texts::verification_failed);
     digest.update(chunk);
-    if (pending->write(chunk)) {
+    if (!pending->write(chunk)) {
       disk_failed = true;
       return fail(texts::check_permissions);
     }
     count(chunk.size());
     return {};
-  }, true);  // a patch can be large: it ends when it stalls
-  if (!read) return fail(read.error());
+  }, true));  // a patch can be large: it ends when it stalls
   if (disk_failed) return fail(texts::check_permissions);
   if (received != artifact.size || digest.hex() != artifact.sha256) return fail(texts::verification_failed);
   if (!pending->commit(false)) return fail(texts::check_permissions);
@@ -131,7 +129,7 @@ Result<void> Fetcher::run(const Run& run, const quillmere::delta::BundleIndex& i
       if (block.size() == b.length) {
         if (crypto::sha256_hex(block) != b.sha256) return fail(texts::verification_failed);
         if (!into.has(b.sha256, b.length))
-          if (auto kept = into.put(b.sha256, block); !kept) return fail(kept.error());
+          TRY(into.put(b.sha256, block));
         block.clear();
         ++next;
       }
