@@ -14,6 +14,24 @@ set(QUILLMERE_DEV_PORT "47810" CACHE STRING "Port of the development game servic
 set(DEV_KEYS_DIR ${CMAKE_BINARY_DIR}/dev-keys)
 if(QUILLMERE_DEV_KEYS)
   include(${CMAKE_CURRENT_LIST_DIR}/dev_keys.cmake)
+  # The development browser command: scripts/dev_browser.sh with this tree's certificates, which
+  # the browser it opens as root accepts (the launcher hands a browser command only the address).
+  set(dev_browser ${CMAKE_BINARY_DIR}/dev-browser)
+  get_filename_component(dev_browser_script ${CMAKE_CURRENT_LIST_DIR}/../scripts/dev_browser.sh ABSOLUTE)
+  set(dev_browser_text "#!/bin/sh\nexec")
+  foreach(word ${dev_browser_script} --trust ${DEV_KEYS_DIR}/ca.pem --trust ${DEV_KEYS_DIR}/server.pem)
+    string(REPLACE "'" "'\\''" word "${word}")
+    string(APPEND dev_browser_text " '${word}'")
+  endforeach()
+  string(APPEND dev_browser_text " \"$@\"\n")
+  if(EXISTS ${dev_browser})
+    file(READ ${dev_browser} dev_browser_old)
+  endif()
+  if(NOT "${dev_browser_old}" STREQUAL "${dev_browser_text}")
+    file(WRITE ${dev_browser} "${dev_browser_text}")
+  endif()
+  file(CHMOD ${dev_browser} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+       WORLD_READ WORLD_EXECUTE)
   foreach(pair
       "SERVICE_ORIGIN=https://127.0.0.1:${QUILLMERE_DEV_PORT}"
       "SIGNIN_ORIGIN=https://127.0.0.1:${QUILLMERE_DEV_PORT}"
@@ -22,7 +40,7 @@ if(QUILLMERE_DEV_KEYS)
       "CODE_SIGNING_KEY=${DEV_BUNDLE_PUBLIC}"
       "LAUNCHER_BUNDLE_ID=com.quillmere.launcher"
       "GAME_BUNDLE_ID=com.quillmere.game"
-      "BROWSER_COMMAND=xdg-open")
+      "BROWSER_COMMAND=${dev_browser}")
     string(FIND "${pair}" "=" eq)
     string(SUBSTRING "${pair}" 0 ${eq} key)
     math(EXPR start "${eq} + 1")
