@@ -99,10 +99,7 @@ TEST(GfxLines, LinesDrawnEndToStartMeetWithoutNotchesSpecksOrOverlaps) {
       const Stroke second{joint, {20 * std::cos(a), 20 * std::sin(a)}, c.half2};
       const gfx::Colour ground = c.translucent ? light : dark, colour = c.translucent ? ink : gold;
       const Drawn shot = drawn(first, second, ground, colour, samples);
-      if (!shot.supported) {
-        SCOPED_TRACE("the context cannot multisample");
-        continue;
-      }
+      if (!shot.supported) continue;  // a context that cannot multisample: one sample stands
       ASSERT_EQ(shot.image.width, width);
       // One layer of the colour over the ground.
       const float alpha = colour.a;
