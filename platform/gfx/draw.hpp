@@ -16,6 +16,8 @@ void draw_rectangle(float x, float y, float w, float h, Colour colour);
 void draw_circle(float x, float y, float radius, Colour colour);
 void draw_ellipse(float x, float y, float radius_x, float radius_y, float rotation, Colour colour);
 void draw_triangle(Vec2 a, Vec2 b, Vec2 c, Colour colour);
+// Square-ended. A line that starts where the one drawn just before it ended (nothing queued in
+// between) is joined to it, as a stroke through both: no notch outside the bend, no overlap.
 void draw_line(float x1, float y1, float x2, float y2, float thickness, Colour colour);
 // Regular polygon; with rotation 0 its first corner points along +x, then +y (down on screen).
 void draw_poly(float x, float y, int sides, float radius, float rotation, Colour colour);

@@ -95,6 +95,7 @@ Span Renderer::add(std::uint32_t texture, std::uint32_t vertex_count, std::uint3
     if (page_ >= 0) last_page_ = page_;
     premultiplied_ = page_ < 0 && is_premultiplied(texture);
   }
+  ++adds_;
   const auto base = static_cast<std::uint32_t>(vertices_.size());
   const size_t first_index = indices_.size();
   vertices_.resize(vertices_.size() + vertex_count);

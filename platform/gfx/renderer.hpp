@@ -34,6 +34,8 @@ class Renderer {
 
   // Room for vertices and indices drawn with this texture (0: untextured).
   Span add(std::uint32_t texture, std::uint32_t vertex_count, std::uint32_t index_count);
+  // How many adds there have been, ever: what was queued last is still last while it holds.
+  std::uint64_t adds() const { return adds_; }
   // Whether the texture of the last add holds premultiplied colour (a render target's): its
   // vertex colours must be premultiplied too.
   bool premultiplied() const { return premultiplied_; }
@@ -58,6 +60,7 @@ class Renderer {
   void bind_target();
   std::vector<Vertex> vertices_;
   std::vector<std::uint32_t> indices_;
+  std::uint64_t adds_ = 0;
   std::uint32_t vertex_array_ = 0, vertex_buffer_ = 0, index_buffer_ = 0;
   std::uint32_t texture_ = 0;
   int page_ = -1;       // atlas page of texture_, or -1

@@ -1,8 +1,10 @@
 // The left-hand panel for each state, in panel units.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "front/facet.hpp"
 #include "front/palette.hpp"
@@ -75,6 +77,20 @@ void draw_progress_bar(const Frame& frame, float fraction) {
   front::star(x + width, 351.5f, 7);
 }
 
+// The pace line has only what the panel leaves under the track: from the track's bottom to the
+// body's, 28 units. Its ink, from the top of a figure to the foot of a comma, takes the middle of
+// that band, so it keeps as much room from the frame below as from the bar above (and does not
+// move when the time left joins the speed).
+constexpr float pace_size = 12;
+constexpr float pace_band_top = 345 + 13, pace_band_bottom = 277 + 115 - 6;
+
+void draw_pace(const Frame& frame, std::string_view pace) {
+  const gfx::Font* font = frame.art.sans();
+  const gfx::TextDimensions ink = gfx::measure_text("0,", font, static_cast<std::uint16_t>(pace_size), 1);
+  const float baseline = (pace_band_top + pace_band_bottom) / 2 + ink.offset_y - ink.height / 2;
+  crisp_text(pace, font, pace_size, 56, baseline, colours::mist);
+}
+
 }  // namespace
 
 void draw_ready_panel(const Frame& frame) {
@@ -120,7 +136,7 @@ void draw_working_panel(const Frame& frame, const Progress& progress) {
                {.font = frame.art.heading(), .pixel_size = 34, .max_width = label_width, .colour = front::cream}, 56,
                318);
   draw_progress_bar(frame, f);
-  if (!progress.pace.empty()) crisp_text(progress.pace, frame.art.sans(), 13, 56, 378, colours::mist);
+  if (!progress.pace.empty()) draw_pace(frame, progress.pace);
 }
 
 }  // namespace screen

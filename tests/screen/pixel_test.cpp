@@ -11,6 +11,7 @@
 
 #include "assets/art.hpp"
 #include "front/facet.hpp"
+#include "front/geometry.hpp"
 #include "front/layout.hpp"
 #include "front/palette.hpp"
 #include "platform/gfx/camera.hpp"
@@ -319,6 +320,34 @@ TEST(Screen, TheProgressFillStopsAtTheTracksEnd) {
     SCOPED_TRACE(cases[i].fraction);
     EXPECT_TRUE(filled(at(images[i], cases[i].lit, 348)));
     EXPECT_FALSE(filled(at(images[i], cases[i].dark, 348)));
+  }
+}
+
+TEST(Screen, ThePaceLineIsCentredBetweenTheBarAndThePanelsFrame) {
+  // Under the track (its bottom at 358 units) the panel's body ends at 386: the speed and time
+  // left keep as much room from the frame below as from the bar above, at every scale.
+  for (const auto& [w, h] : {std::pair{1000, 600}, std::pair{2000, 1200}, std::pair{3840, 2160}}) {
+    const float k = std::min(w / 1000.0f, h / 600.0f);
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    const auto shots = screen_test::shoot({state_named("downloading")}, w, h);
+    ASSERT_EQ(shots.size(), 1u);
+    const gfx::Image& image = shots[0];
+    const front::Geometry geometry = front::geometry(static_cast<float>(w), static_cast<float>(h));
+    const auto row = [&](float units) { return static_cast<int>(std::lround(geometry.panel.y + units * k)); };
+    const auto column = [&](float units) { return static_cast<int>(std::lround(geometry.panel.x + units * k)); };
+    const int band_top = row(358), band_bottom = row(386);  // first rows of the band and of the frame
+    int top = -1, bottom = -1;
+    for (int y = band_top; y < band_bottom; ++y)
+      for (int x = column(56); x <= column(166); ++x)
+        if (at(image, x, y).r > 100) {
+          if (top < 0) top = y;
+          bottom = y;
+          break;
+        }
+    ASSERT_GE(top, 0) << "no pace line under the track";
+    const int above = top - band_top, below = band_bottom - 1 - bottom;
+    EXPECT_LE(std::abs(above - below), std::ceil(k)) << above << " rows above, " << below << " below";
+    EXPECT_GE(below, 8.5f * k);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/gfx/draw.hpp"
 #include "platform/gfx/window.hpp"
 #include "screen/observatory.hpp"
+#include "screen/pace.hpp"
 #include "texts.hpp"
 #include "../support/video_driver.hpp"
 
@@ -23,6 +24,8 @@ std::vector<State> gallery() {
   states.push_back({.name = "signing-in", .progress = screen::Progress{texts::label_finish_in_browser, 0}});
   states.push_back({.name = "working-64", .progress = screen::Progress{texts::label_downloading_game, 0.64f}});
   states.push_back({.name = "working-0", .progress = screen::Progress{texts::label_checking_updates, 0}});
+  states.push_back({.name = "downloading",
+                    .progress = screen::Progress{texts::label_downloading_game, 0.64f, screen::pace_text(6.8e6, 14)}});
   states.push_back({.name = "ready", .player = fennick, .world = hub::Online{12, 100, 41}});
   states.push_back({.name = "ready-notice", .notice = texts::session_expired_log_in, .player = fennick});
   states.push_back({.name = "reader", .player = fennick, .world = hub::Online{12, 100, 41}, .reading = true});
