@@ -3,6 +3,8 @@
 #include "platform/os/folder.hpp"
 #include "platform/os/parallel.hpp"
 #include "texts.hpp"
+// The downloader copies the job's event sender, whose queue needs Event complete.
+#include "updates/job.hpp"
 #include "updates/macos/paths.hpp"
 #include "updates/macos/stage.hpp"
 #include "updates/macos/tools.hpp"
