@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite on a fresh machine: dependencies, build, every test label, the unit tests
-# built with clang and libc++, then the unit and loopback-service tests again under AddressSanitizer + UndefinedBehaviorSanitizer, the
-# threaded ones under ThreadSanitizer, and each fuzz target briefly.
+# built with clang and libc++, then the unit and loopback-service tests again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, the threaded ones under ThreadSanitizer, and
+# each fuzz target briefly.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"

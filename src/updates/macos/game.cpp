@@ -1,5 +1,6 @@
 #include "updates/macos/game.hpp"
 
+#include "platform/os/durable.hpp"
 #include "platform/os/folder.hpp"
 #include "platform/os/parallel.hpp"
 #include "texts.hpp"
@@ -124,6 +125,9 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
   if (auto checked = verify_play(fresh / executable_in_bundle, mac_game.executable, settings); !checked)
     return fail(checked.error());
   if (plist(fresh, "QuillmereGameSHA256") != game_sha256) return fail(texts::verification_failed);
+  // Neither ditto nor the assembly flushes what it wrote: without this, a power cut soon after
+  // the swap could leave the game a bundle whose files never reached the disk.
+  if (!os::make_durable(fresh)) return fail(texts::check_permissions);
 
   std::error_code ec;
   const bool present = fs::exists(app, ec);
