@@ -101,8 +101,15 @@ endforeach()
 target_link_libraries(quillmere-launcher-standalone PRIVATE ${static_archives} ${static_links}
   ${APPKIT_FRAMEWORK} ${FOUNDATION_FRAMEWORK} ${CORESERVICES_FRAMEWORK} objc q_gl)
 set_target_properties(quillmere-launcher-standalone PROPERTIES OUTPUT_NAME QuillmereLauncher-standalone)
+# Signed as the bundle is (the linker's ad hoc signature when there is no identity).
+set(sign_standalone ${CMAKE_COMMAND} -E true)
+if(QUILLMERE_CODESIGN_IDENTITY)
+  set(sign_standalone codesign --force --sign ${QUILLMERE_CODESIGN_IDENTITY} --options runtime --timestamp
+      $<TARGET_FILE:quillmere-launcher-standalone>)
+endif()
 add_custom_command(TARGET quillmere-launcher-standalone POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:quillmere-launcher-standalone> "-DARCHIVES=${static_archives}"
           -DDEPLOYMENT_TARGET=${CMAKE_OSX_DEPLOYMENT_TARGET} -P ${CMAKE_CURRENT_LIST_DIR}/apple_assemble.cmake
-  COMMENT "Checking that the stand-alone launcher loads only the system's libraries"
+  COMMAND ${sign_standalone}
+  COMMENT "Checking that the stand-alone launcher loads only the system's libraries, and signing it"
   VERBATIM)
