@@ -72,9 +72,9 @@ Result<void, ToolError> rename(const std::filesystem::path& from, const std::fil
 
 namespace {
 
-// ditto exits with 1 for every failure, so its status cannot tell a full disk from a bad
-// archive. The disk can: less room left on it than the archive itself takes means the unpacked
-// files did not fit (a bundle unpacks to at least its zip's size).
+// ditto's exit status names no cause, so it cannot tell a full disk from a bad archive. The disk
+// can: less room left on it than the archive itself takes means the unpacked files did not fit
+// (a bundle unpacks to at least its zip's size).
 bool disk_full(const std::filesystem::path& archive, const std::filesystem::path& into) {
   struct stat zip {};
   struct statfs volume {};
