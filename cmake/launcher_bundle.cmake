@@ -7,7 +7,9 @@ add_custom_command(
           -P ${CMAKE_CURRENT_LIST_DIR}/embed_bytes.cmake
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/launcher_info.plist.in ${CMAKE_CURRENT_LIST_DIR}/embed_bytes.cmake
   COMMENT "Embedding the launcher's Info.plist template")
-target_sources(q_service PRIVATE ${GENERATED_DIR}/launcher_info_plist.cpp)
+if(TARGET q_service)
+  target_sources(q_service PRIVATE ${GENERATED_DIR}/launcher_info_plist.cpp)
+endif()
 
 if(APPLE)
   include(${CMAKE_CURRENT_LIST_DIR}/apple_bundle.cmake)

@@ -13,6 +13,7 @@ struct Settings {
   std::string launcher_bundle_id;
   std::string game_bundle_id;
   std::string browser_command;           // opens a URL; only its exit status is read
+  std::string team_id;                   // macOS: the Apple Team ID whose certificate signs the launcher and the game
 };
 
 // The values compiled into this build.

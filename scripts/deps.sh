@@ -6,6 +6,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld-14 llvm-14
+  clang-16 libc++-16-dev libc++abi-16-dev googletest
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libx11-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libpng-dev libcurl4-openssl-dev libssl-dev openssl curl

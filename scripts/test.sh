@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The whole test suite on a fresh machine: dependencies, build, every test label, then the unit
-# and loopback-service tests again under AddressSanitizer + UndefinedBehaviorSanitizer, the
-# threaded ones under ThreadSanitizer, and each fuzz target briefly.
+# The whole test suite on a fresh machine: dependencies, build, every test label, the unit tests
+# built with clang and libc++, then the unit and loopback-service tests again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, the threaded ones under ThreadSanitizer, and
+# each fuzz target briefly.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -15,6 +16,13 @@ cmake --build build/dev -j "$jobs"
 # Drawing tests run headless on SDL's offscreen driver; the end-to-end tests get a real X server.
 SDL_VIDEODRIVER=offscreen ctest --test-dir build/dev -LE e2e -j "$jobs" --output-on-failure
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build/dev -L e2e --output-on-failure
+
+# The whole project with clang and libc++, the Mac's C++ library, and its unit tests: what
+# libstdc++ lets through and libc++ does not (an incomplete type in a container, a missing
+# include) stops the Mac's first build.
+cmake --preset libcxx >/dev/null
+cmake --build build/libcxx -j "$jobs" --target unit_tests
+SDL_VIDEODRIVER=offscreen ctest --test-dir build/libcxx -L unit -j "$jobs" --output-on-failure
 
 # The desktop OpenGL 4.1 core back end (macOS's) on Mesa: only what its tests need, in windows on Xvfb.
 cmake --preset gl41 >/dev/null

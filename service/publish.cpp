@@ -19,10 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Signed in either form the launchers check: the seal of the Linux form (Seal.json and its
+// signature), or codesign's, made on the studio's Mac (CodeResources; whether it holds is the
+// Mac's to check, with the team's certificate).
 bool sealed(const fs::path& bundle) {
   std::error_code ec;
-  return fs::is_regular_file(bundle / "Contents/_CodeSignature/Seal.json", ec) &&
-         fs::is_regular_file(bundle / "Contents/_CodeSignature/Seal.sig", ec);
+  const fs::path signature = bundle / "Contents/_CodeSignature";
+  return (fs::is_regular_file(signature / "Seal.json", ec) && fs::is_regular_file(signature / "Seal.sig", ec)) ||
+         fs::is_regular_file(signature / "CodeResources", ec);
 }
 
 std::optional<std::string> plist_value(const fs::path& bundle, const char* key) {
@@ -39,7 +43,7 @@ Result<void, std::string> check_game_bundle(const fs::path& bundle) {
   if (!digest) return fail("the game bundle has no Contents/MacOS/" + std::string(game_executable_name));
   if (plist_value(bundle, "QuillmereGameSHA256") != digest->sha256)
     return fail("the game bundle's QuillmereGameSHA256 is not the digest of its executable");
-  if (!sealed(bundle)) return fail("the game bundle is not sealed");
+  if (!sealed(bundle)) return fail("the game bundle is neither sealed nor codesigned");
   return {};
 }
 
@@ -55,7 +59,7 @@ Result<void, std::string> check_launcher_bundle(const fs::path& bundle, std::uin
     return fail("the launcher bundle has no Contents/MacOS/" + std::string(launcher_executable_name));
   if (!fs::is_regular_file(launcher_build_icon(bundle, build), ec))
     return fail("the launcher bundle has no build icon " + launcher_build_icon(bundle, build).filename().string());
-  if (!sealed(bundle)) return fail("the launcher bundle is not sealed");
+  if (!sealed(bundle)) return fail("the launcher bundle is neither sealed nor codesigned");
   return {};
 }
 

@@ -1,6 +1,5 @@
 #include "platform/bundle/plist.hpp"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include <plist/plist.h>
 
+#include "platform/decimal.hpp"
 #include "platform/os/regular_file.hpp"
 
 namespace bundle {
@@ -46,9 +46,7 @@ std::optional<std::string> scalar_text(plist_t node) {
     case PLIST_REAL: {
       double value = 0;
       plist_get_real_val(node, &value);
-      char buffer[64];
-      auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-      return std::string(buffer, written.ptr);
+      return decimal::shortest(value);
     }
     case PLIST_BOOLEAN: {
       std::uint8_t value = 0;

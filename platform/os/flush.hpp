@@ -14,6 +14,15 @@ int flush_to_disk(int fd);
 // are ignored: some file systems cannot flush a folder, and the rename has happened either way.
 void flush_folder(const std::filesystem::path& folder);
 
+// The parts of making a tree durable (durable.hpp): a file's data written out and waited for,
+// a folder's entries, and then, once, everything else the file system holding `fd` has pending.
+// Each 0, or -1 with errno. Linux: sync_file_range per file, nothing per folder, syncfs at the
+// end. macOS: fsync per file and folder (to the drive), F_FULLFSYNC at the end (through the
+// drive's cache, for all of them at once).
+int flush_file_data(int fd);
+int flush_folder_entries(int fd);
+int flush_volume(int fd);
+
 // Starts writing `length` bytes from offset `from` to the disk without waiting for them; only
 // a hint, which flush_to_disk does not rely on.
 void start_writeback(int fd, std::uint64_t from, std::uint64_t length);

@@ -17,16 +17,14 @@ Result<InstallLock> InstallLock::take(const std::filesystem::path& folder, const
   do {
     rc = ::flock(fd.get(), LOCK_EX);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) fd.reset();
+  // Without the lock (a network home whose server keeps no locks) two launchers could swap
+  // and clear each other's stages: refused, as a folder that cannot be opened is.
+  if (rc != 0) return fail(text);
   return InstallLock(folder, std::move(fd));
 }
 
-void InstallLock::remove_stale_stages() const {
-  if (fd_) updates::remove_stale_stages(folder_);
-}
+void InstallLock::remove_stale_stages() const { updates::remove_stale_stages(folder_); }
 
-void InstallLock::remove_stale_temporaries() const {
-  if (fd_) updates::remove_stale_temporaries(folder_);
-}
+void InstallLock::remove_stale_temporaries() const { updates::remove_stale_temporaries(folder_); }
 
 }  // namespace updates

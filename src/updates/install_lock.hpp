@@ -13,9 +13,11 @@ namespace updates {
 
 class InstallLock {
  public:
-  // Waits until no other holder is left, then takes the lock. On a file system without advisory
-  // locks the result holds nothing and removes nothing. Fails with `text` when the folder cannot
-  // be opened.
+  // Waits until no other holder is left, then takes the lock. Fails with `text` when the folder
+  // cannot be opened or locked (a file system without advisory locks, a network home whose
+  // server refuses them): in the install root "Check permissions and free space.", in an
+  // Applications folder "App update pending. Check Applications permissions.", which moves on
+  // to the next folder.
   static Result<InstallLock> take(const std::filesystem::path& folder, const char* text);
 
   // Leftovers of runs that ended mid-install (see leftovers.hpp); only while the lock is held.
@@ -26,8 +28,7 @@ class InstallLock {
   InstallLock(std::filesystem::path folder, os::Fd fd) : folder_(std::move(folder)), fd_(std::move(fd)) {}
 
   std::filesystem::path folder_;
-  // Holds the lock, or nothing where there are no advisory locks. Close-on-exec, so a started
-  // launcher never keeps it.
+  // Holds the lock. Close-on-exec, so a started launcher never keeps it.
   os::Fd fd_;
 };
 

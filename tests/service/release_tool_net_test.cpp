@@ -85,6 +85,36 @@ TEST(ReleaseTool, PublishesALauncherBundleUnderItsOwnKeys) {
   EXPECT_NE(zip.body.find("Quillmere Launcher.app/Contents/MacOS/QuillmereLauncher"), std::string::npos);
 }
 
+// Bundles signed on the studio's Mac carry codesign's listing and no seal; they are published as
+// sealed ones are, the listing inside the archive.
+TEST(ReleaseTool, PublishesCodesignedBundlesAsSealedOnes) {
+  TempDir dir;
+  write_text(dir / "game", "game build");
+  write_text(dir / "launcher", "launcher build 17");
+  write_text(dir / "icon.icns", "icns");
+  const fs::path game_app = dir / "Quillmere.app", launcher_app = dir / "Quillmere Launcher.app";
+  must(release_tool({"bundle", "game", "--executable", (dir / "game").string(), "--icon", (dir / "icon.icns").string(),
+                     "--version", "2.0", "--out", game_app.string()}));
+  must(release_tool({"bundle", "launcher", "--executable", (dir / "launcher").string(), "--icon",
+                     (dir / "icon.icns").string(), "--build", "17", "--out", launcher_app.string()}));
+  const std::string listing = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>files</key><dict/></dict></plist>\n";
+  for (const fs::path& app : {game_app, launcher_app}) {
+    fs::create_directories(app / "Contents/_CodeSignature");
+    write_text(app / "Contents/_CodeSignature/CodeResources", listing);
+  }
+  const fs::path data = dir / "data";
+  must(release_tool({"publish", "--data", data.string(), "--game-bundle", game_app.string(), "--launcher",
+                     (dir / "launcher").string(), "--launcher-bundle", launcher_app.string(), "--version", "2.0",
+                     "--revision", "8", "--launcher-build", "17"}));
+  auto envelope = json::parse(read_text(data / "releases/macos-arm64.json")).value();
+  auto release = json::parse(std::string(envelope.at("payload"))).value();
+  for (const auto& [artifact, bundle] : {std::pair{"mac_bundle", "Quillmere Launcher.app"}, std::pair{"bundle", "Quillmere.app"}}) {
+    const auto& record = std::string(artifact) == "bundle" ? release.at("mac_game").at("bundle") : release.at(artifact);
+    std::string zip = read_text(data / "artifacts" / std::string(record.at("sha256")));
+    EXPECT_NE(zip.find(std::string(bundle) + "/Contents/_CodeSignature/CodeResources"), std::string::npos) << artifact;
+  }
+}
+
 TEST(ReleaseTool, PublishRefusesBundlesTheLauncherWouldRefuse) {
   struct Case {
     const char* why;

@@ -1,5 +1,6 @@
 // Codes and tickets over a hand-driven clock: single use, binding to port and PKCE challenge,
 // expiry, revoke, the limit on bad exchanges, and sharing one database between connections.
+#include <algorithm>
 #include <thread>
 #include <vector>
 

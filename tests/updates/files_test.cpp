@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <optional>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +27,7 @@
 #include "updates/atomic_write.hpp"
 #include "updates/download.hpp"
 #include "jobs/job.hpp"
+#include "updates/install_lock.hpp"
 #include "updates/leftovers.hpp"
 #include "updates/bundles/paths.hpp"
 
@@ -211,6 +221,30 @@ TEST_F(Folder, IntactComparesSizeAndLowerCaseDigest) {
 
 // Both folders under HOME; an unset or empty HOME gives neither (an empty one would put them
 // under the working folder).
+// A folder whose lock cannot be taken (flock failing as on a network home whose server keeps
+// no locks; here a seccomp filter of the test's thread makes it so) is refused with the caller's
+// sentence, rather than installed into without exclusion.
+TEST_F(Folder, AFailingLockIsRefusedNotIgnored) {
+  std::optional<Result<updates::InstallLock>> taken;
+  std::thread([&] {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+      return;
+    taken = updates::InstallLock::take(dir, texts::check_permissions);
+  }).join();
+  ASSERT_TRUE(taken.has_value()) << "no seccomp filter for the test's thread";
+  ASSERT_FALSE(*taken);
+  EXPECT_STREQ(taken->error(), texts::check_permissions);
+  // Where locks work, the same folder is taken.
+  EXPECT_TRUE(updates::InstallLock::take(dir, texts::check_permissions));
+}
+
 TEST(Root, FromHomeAndNoneWithoutOrWithAnEmptyHome) {
   const char* saved = std::getenv("HOME");
   const std::string kept = saved ? saved : "";

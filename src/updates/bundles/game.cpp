@@ -1,8 +1,11 @@
 #include "updates/bundles/game.hpp"
 
+#include "platform/os/durable.hpp"
 #include "platform/os/folder.hpp"
 #include "platform/os/parallel.hpp"
 #include "texts.hpp"
+// The downloader copies the job's event sender, whose queue needs Event complete.
+#include "jobs/job.hpp"
 #include "updates/bundles/paths.hpp"
 #include "updates/bundles/stage.hpp"
 #include "updates/bundles/tools.hpp"
@@ -119,6 +122,9 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
   const fs::path fresh = *stage / bundle_name;
   TRY(verify_play(fresh / executable_in_bundle, mac_game.executable, settings));
   if (plist(fresh, "QuillmereGameSHA256") != game_sha256) return fail(texts::verification_failed);
+  // Neither ditto nor the assembly flushes what it wrote: without this, a power cut soon after
+  // the swap could leave the game a bundle whose files never reached the disk.
+  if (!os::make_durable(fresh)) return fail(texts::check_permissions);
 
   std::error_code ec;
   const bool present = fs::exists(app, ec);

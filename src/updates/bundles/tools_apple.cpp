@@ -1,6 +1,7 @@
 // The bundle tools on macOS: the system's own programs, run directly and waited for.
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,9 @@
 #include "updates/bundles/tools.hpp"
 
 namespace updates::macos {
+
+static_assert(rename_swap == RENAME_SWAP && rename_exclusive == RENAME_EXCL);
+
 namespace {
 
 constexpr const char* lsregister =
@@ -38,8 +42,15 @@ std::optional<std::string> plist(const std::filesystem::path& bundle, const std:
 
 const char* const signature_listing = "Contents/_CodeSignature/CodeResources";
 
-bool signed_bundle(const std::filesystem::path& bundle, const Settings&) {
-  return os::run("/usr/bin/codesign", {"--verify", "--deep", "--strict", bundle.string()}) == 0;
+// Signed by the studio: a certificate Apple issued to the build's team. Without the requirement
+// codesign accepts any valid signature, an ad hoc one or another team's included. A development
+// build without a team checks the signature alone.
+bool signed_bundle(const std::filesystem::path& bundle, const Settings& settings) {
+  std::vector<std::string> args{"--verify", "--deep", "--strict"};
+  if (!settings.team_id.empty())
+    args.push_back("-R=anchor apple generic and certificate leaf[subject.OU] = \"" + settings.team_id + "\"");
+  args.push_back(bundle.string());
+  return os::run("/usr/bin/codesign", args) == 0;
 }
 
 void register_bundle(const std::filesystem::path& bundle) {
@@ -59,10 +70,23 @@ Result<void, ToolError> rename(const std::filesystem::path& from, const std::fil
   return {};
 }
 
-// ditto's exit status does not tell a full disk from a bad archive.
+namespace {
+
+// ditto's exit status names no cause, so it cannot tell a full disk from a bad archive. The disk
+// can: less room left on it than the archive itself takes means the unpacked files did not fit
+// (a bundle unpacks to at least its zip's size).
+bool disk_full(const std::filesystem::path& archive, const std::filesystem::path& into) {
+  struct stat zip {};
+  struct statfs volume {};
+  if (::stat(archive.c_str(), &zip) != 0 || ::statfs(into.c_str(), &volume) != 0) return false;
+  return volume.f_bavail * volume.f_bsize < static_cast<std::uint64_t>(zip.st_size);
+}
+
+}  // namespace
+
 Result<void, ToolError> unzip(const std::filesystem::path& archive, const std::filesystem::path& into) {
   if (os::run("/usr/bin/ditto", {"-x", "-k", "--norsrc", archive.string(), into.string()}) != 0)
-    return fail(ToolError::bad_archive);
+    return fail(disk_full(archive, into) ? ToolError::disk_refused : ToolError::bad_archive);
   // ditto writes what the archive says, links included; none may lead out of the folder.
   if (!bundle::links_stay_inside(into)) return fail(ToolError::bad_archive);
   return {};

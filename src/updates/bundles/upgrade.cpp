@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/os/durable.hpp"
 #include "platform/os/process.hpp"
 #include "texts.hpp"
 #include "updates/build_number.hpp"
@@ -106,6 +107,8 @@ class Installer {
     if (!stage) return {fail(text_of(stage.error())), false, stage.error() == ToolError::refused};
     const fs::path fresh = *stage / launcher_bundle_name;
     if (!valid(fresh, build, settings_)) return {fail(texts::verification_failed)};
+    // On the disk before the swap, or a power cut could leave a launcher that never was written.
+    if (!os::make_durable(fresh)) return {fail(texts::check_permissions)};
 
     const bool had_former_name = existing && *existing == former;
     if (existing && (!may_replace(*existing) || !signed_bundle(*existing, settings_))) return refused();

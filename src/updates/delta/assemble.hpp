@@ -1,9 +1,10 @@
 #pragma once
 // Writes the new bundle into a fresh folder by its plan: its folders first, then its files on
 // several threads (an unchanged one shared with the installed bundle where it can be), each
-// checked against its digest as it is finished, links last. Not flushed, as an unpacked
-// zip is not: a stage is never used after a crash. texts::verification_failed when bytes do
-// not match their digests, texts::check_permissions when the disk refuses.
+// checked against its digest as it is finished, links last. Not flushed here: the game's
+// install makes the whole stage durable just before its swap, as it does an unpacked zip.
+// texts::verification_failed when bytes do not match their digests, texts::check_permissions
+// when the disk refuses.
 #include <filesystem>
 
 #include "platform/result.hpp"

@@ -1,6 +1,14 @@
 // The game bundle: reuse of an intact installed bundle, installs by rename or Contents swap, and
 // every refusal leaving the installed bundle as it was.
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +17,40 @@
 #include "texts.hpp"
 #include "updates/artifact.hpp"
 #include "updates/bundles/game.hpp"
+
+// The order of what reaches the disk and the swap, seen by wrapping syncfs, sync_file_range and
+// renameat2; syncfs can be made to fail.
+namespace {
+bool recording = false;
+bool volume_fails = false;
+std::vector<std::string> steps;
+}  // namespace
+
+extern "C" int syncfs(int fd) {
+  using Fn = int (*)(int);
+  static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "syncfs"));
+  if (recording) steps.push_back("syncfs");
+  if (volume_fails) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd);
+}
+
+extern "C" int sync_file_range(int fd, off_t from, off_t length, unsigned int flags) {
+  using Fn = int (*)(int, off_t, off_t, unsigned int);
+  static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "sync_file_range"));
+  if (recording && flags == (SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER))
+    steps.push_back("file");
+  return real(fd, from, length, flags);
+}
+
+extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) {
+  using Fn = int (*)(int, const char*, int, const char*, unsigned int);
+  static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "renameat2"));
+  if (recording) steps.push_back("rename");
+  return real(from_dir, from, to_dir, to, flags);
+}
 
 namespace {
 
@@ -69,6 +111,40 @@ struct GameBundle : testing::Test {
     ASSERT_EQ(*installed, exe);
   }
 };
+
+// A power cut soon after an install must not leave a bundle whose files never reached the disk:
+// every file of the new bundle is flushed, then the file system, and only then is it swapped in.
+// When the disk cannot flush, nothing is swapped.
+TEST_F(GameBundle, TheNewBundleIsOnTheDiskBeforeItsSwap) {
+  install(v1);
+  std::size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(v2.app))
+    if (entry.is_regular_file() && !entry.is_symlink()) ++files;
+  ASSERT_GT(files, 3u);
+
+  volume_fails = true;
+  recording = true;
+  auto refused = prepare(v2);
+  recording = false;
+  volume_fails = false;
+  ASSERT_FALSE(refused);
+  EXPECT_STREQ(refused.error(), texts::check_permissions);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "rename"), 0) << "swapped although the disk refused the flush";
+  EXPECT_EQ(read_text(exe), "#!/bin/sh\necho first\n");
+
+  steps.clear();
+  recording = true;
+  auto installed = prepare(v2);
+  recording = false;
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(read_text(exe), "#!/bin/sh\necho second\n");
+  const std::vector<std::string> wanted = [&] {
+    std::vector<std::string> w(files, "file");
+    w.insert(w.end(), {"syncfs", "rename"});
+    return w;
+  }();
+  EXPECT_EQ(steps, wanted);
+}
 
 TEST_F(GameBundle, FreshInstallIsRenamedIntoPlaceAndPassesThePlayCheck) {
   auto installed = prepare(v1);

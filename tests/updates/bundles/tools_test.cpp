@@ -3,11 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
 #include "bundles.hpp"
+#include "platform/decimal.hpp"
 #include "support/fifo_watch.hpp"
 #include "texts.hpp"
 #include "updates/bundles/game.hpp"
@@ -75,6 +81,28 @@ TEST(Plist, IntegersKeepTheirSign) {
     fs::path app = integer_plist(dir / "Some.app", "Count", written);
     EXPECT_EQ(macos::plist(app, "Count"), read) << written;
   }
+}
+
+// Reals are written as std::to_chars writes them, which the Mac's library lacks for the
+// launcher's oldest macOS: the same text for edge values and for drawn bit patterns and decimals.
+TEST(Plist, RealsInTheShortestFormOfToChars) {
+  auto to_chars = [](double value) {
+    char buffer[64];
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, written.ptr);
+  };
+  std::vector<double> values = {1.5, -0.0, 0.1, 1e-4, 1e-5, 123456.0, 1e6, 1e15, 1e16, 1e21, 1e22, 1.2345678901234568e20,
+                                5e-324, std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                                0.30000000000000004, 100.0, 2.5e-7, 9007199254740993.0, -273.15,
+                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  std::mt19937_64 random(20270104);
+  for (int i = 0; i < 100000; ++i) {
+    double value = std::bit_cast<double>(random());
+    if (!std::isnan(value)) values.push_back(value);
+  }
+  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<double>(random() % 100000000) / 1000.0);
+  for (double value : values) ASSERT_EQ(decimal::shortest(value), to_chars(value)) << std::hexfloat << value;
+  EXPECT_EQ(decimal::shortest(std::nan("")), "nan");
 }
 
 TEST(Version, ANegativeIntegerIsNoBuild) {
