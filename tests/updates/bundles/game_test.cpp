@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <mutex>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,12 +25,18 @@ namespace {
 bool recording = false;
 bool volume_fails = false;
 std::vector<std::string> steps;
+std::mutex steps_lock;  // files are flushed on several threads
+
+void record(const char* step) {
+  std::lock_guard hold(steps_lock);
+  steps.push_back(step);
+}
 }  // namespace
 
 extern "C" int syncfs(int fd) {
   using Fn = int (*)(int);
   static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "syncfs"));
-  if (recording) steps.push_back("syncfs");
+  if (recording) record("syncfs");
   if (volume_fails) {
     errno = EIO;
     return -1;
@@ -41,14 +48,14 @@ extern "C" int sync_file_range(int fd, off_t from, off_t length, unsigned int fl
   using Fn = int (*)(int, off_t, off_t, unsigned int);
   static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "sync_file_range"));
   if (recording && flags == (SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER))
-    steps.push_back("file");
+    record("file");
   return real(fd, from, length, flags);
 }
 
 extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) {
   using Fn = int (*)(int, const char*, int, const char*, unsigned int);
   static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "renameat2"));
-  if (recording) steps.push_back("rename");
+  if (recording) record("rename");
   return real(from_dir, from, to_dir, to, flags);
 }
 
