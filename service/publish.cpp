@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/crypto.hpp"
+#include "platform/os/atomic_file.hpp"
 #include "service/bundle_builder.hpp"
 #include "service/delta/earlier_release.hpp"
 #include "service/delta/index_builder.hpp"
@@ -104,29 +105,18 @@ Result<void, std::string> rollback_problem(const PublishRequest& request) {
 
 Result<Artifact, std::string> store_artifact(const fs::path& data, const fs::path& file) {
   DataFolder folder{data};
-  fs::path temp = folder.artifacts() / (".store-" + std::to_string(::getpid()));
   int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) return fail("cannot read " + file.string());
-  int to = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = to >= 0 && copy_into(from, to) && ::fsync(to) == 0;
+  // Named by its digest once it is known; an uncommitted copy takes its temporary with it.
+  auto copy = os::PendingFile::create(folder.artifacts() / "store", {.mode = 0644});
+  bool ok = copy && copy_into(from, copy->fd());
   ::close(from);
-  if (to >= 0) ok = ::close(to) == 0 && ok;
   // The digest is taken of the stored copy, so what is named is exactly what is served.
-  auto digest = ok ? file_digest(temp) : std::nullopt;
-  std::error_code ec;
-  if (!digest) {
-    fs::remove(temp, ec);
+  auto digest = ok ? file_digest(copy->temp()) : std::nullopt;
+  if (!digest) return fail("cannot store " + file.string() + " in " + folder.artifacts().string());
+  if (digest->size < 1 || digest->size > artifact_limit) return fail(file.string() + " must hold 1 to 134217728 bytes");
+  if (!copy->commit_as(folder.artifact(digest->sha256)))
     return fail("cannot store " + file.string() + " in " + folder.artifacts().string());
-  }
-  if (digest->size < 1 || digest->size > artifact_limit) {
-    fs::remove(temp, ec);
-    return fail(file.string() + " must hold 1 to 134217728 bytes");
-  }
-  fs::rename(temp, folder.artifact(digest->sha256), ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return fail("cannot store " + file.string() + " in " + folder.artifacts().string());
-  }
   return Artifact{digest->sha256, digest->size};
 }
 
