@@ -13,6 +13,7 @@ struct Settings {
   std::string launcher_bundle_id;
   std::string game_bundle_id;
   std::string browser_command;           // opens a URL; only its exit status is read
+  std::uint64_t min_revision = 0;        // lowest release revision accepted, cache or none; 0: no floor
 };
 
 // The values compiled into this build.

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform/crypto.hpp"
@@ -168,26 +170,57 @@ Result<Stored, std::string> store_release(const PublishRequest& request) {
   return stored;
 }
 
-// Signs the record and writes the manifest envelope, then the delta history it names.
-Result<void, std::string> sign_and_write(const PublishRequest& request, const Stored& stored) {
-  DataFolder folder{request.data};
-  std::string payload = payload_text(stored.release);
-  const Signature signature = TRY(sign(request.key, crypto::bytes_of(payload)));
+constexpr const char* still_served = "; nothing was published, the previous release is still served";
+
+std::uint64_t utc_seconds() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(since).count()));
+}
+
+// Signs the record and writes, first, the delta history for it (`index`, when the release has
+// one), then the manifest envelope. The manifest's rename is the one moment of publishing:
+// every file it names is in place before it, and nothing is left to fail after it.
+Result<void, std::string> sign_and_write(const fs::path& data, const SigningKey& key, const ReleaseRecord& release,
+                                         const std::optional<Artifact>& index) {
+  DataFolder folder{data};
+  std::string payload = payload_text(release);
+  const Signature signature = TRY(sign(key, crypto::bytes_of(payload)));
   std::string envelope = envelope_text(payload, signature);
   if (envelope.size() > envelope_limit) return fail("the manifest would exceed 8192 bytes; shorten the version");
+  if (!delta::remember_index(data, index, payload)) return fail("cannot write the delta history of " + data.string());
   if (!write_file_atomic(folder.manifest(), envelope)) return fail("cannot write " + folder.manifest().string());
-  if (stored.index && !delta::remember_index(request.data, stored.index->index))
-    return fail("cannot write the delta history of " + request.data.string());
   return {};
+}
+
+Result<ReleaseRecord, std::string> publish_unchecked(const PublishRequest& request) {
+  TRY(request_problem(request));
+  Stored stored = TRY(store_release(request));
+  stored.release.expires = utc_seconds() + request.lifetime_days * seconds_per_day;
+  std::optional<Artifact> index;
+  if (stored.index) index = stored.index->index;
+  TRY(sign_and_write(request.data, request.key, stored.release, index));
+  return stored.release;
 }
 
 }  // namespace
 
 Result<ReleaseRecord, std::string> publish(const PublishRequest& request) {
-  TRY(request_problem(request));
-  Stored stored = TRY(store_release(request));
-  TRY(sign_and_write(request, stored));
-  return stored.release;
+  auto published = publish_unchecked(request);
+  if (!published) return fail(published.error() + still_served);
+  return published;
+}
+
+Result<ReleaseRecord, std::string> refresh(const fs::path& data, const SigningKey& key, std::uint64_t lifetime_days) {
+  DataFolder folder{data};
+  auto text = read_file(folder.manifest(), envelope_limit);
+  if (!text) return fail("there is no manifest in " + folder.manifest().string() + " to refresh");
+  auto release = read_envelope(*text, key.public_key);
+  TRY(release);
+  release->expires = utc_seconds() + lifetime_days * seconds_per_day;
+  // The history is confirmed for the manifest served now; the new payload has no new index.
+  if (auto written = sign_and_write(data, key, *release, std::nullopt); !written)
+    return fail(written.error() + "; the manifest served is unchanged");
+  return release;
 }
 
 }  // namespace service

@@ -26,6 +26,7 @@ const Settings& build_settings() {
     s.launcher_bundle_id = QUILLMERE_LAUNCHER_BUNDLE_ID_VALUE;
     s.game_bundle_id = QUILLMERE_GAME_BUNDLE_ID_VALUE;
     s.browser_command = QUILLMERE_BROWSER_COMMAND_VALUE;
+    s.min_revision = QUILLMERE_MIN_REVISION_VALUE;
     return s;
   }();
   return settings;

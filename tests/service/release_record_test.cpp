@@ -91,10 +91,10 @@ TEST(DeltaHistory, KeepsOnlyWellFormedRecordsOfTheNewestReleases) {
                  R"({"sha256":"../../accounts.sqlite","size":10},{"sha256":")" + older +
                  R"(","size":0},{"sha256":")" + older + R"(","size":20},{"sha256":")" + oldest +
                  R"(","size":30}])");
-  ASSERT_TRUE(service::delta::remember_index(data.path(), {newest, 40}));
+  ASSERT_TRUE(service::delta::remember_index(data.path(), quillmere::wire::ArtifactRecord{newest, 40}, "payload"));
   EXPECT_EQ(read_text(data / "releases/delta-history.json"),
-            R"([{"sha256":")" + newest + R"(","size":40},{"sha256":")" + older + R"(","size":20},{"sha256":")" +
-                oldest + R"(","size":30}])");
+            R"([{"sha256":")" + newest + R"(","size":40,"pending_payload":")" + crypto::sha256_hex(std::string_view("payload")) +
+                R"("},{"sha256":")" + older + R"(","size":20},{"sha256":")" + oldest + R"(","size":30}])");
 }
 
 }  // namespace
