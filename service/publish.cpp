@@ -170,7 +170,6 @@ Result<Stored, std::string> store_release(const PublishRequest& request) {
   return stored;
 }
 
-constexpr const char* still_served = "; nothing was published, the previous release is still served";
 
 std::uint64_t utc_seconds() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -206,8 +205,11 @@ Result<ReleaseRecord, std::string> publish_unchecked(const PublishRequest& reque
 
 Result<ReleaseRecord, std::string> publish(const PublishRequest& request) {
   auto published = publish_unchecked(request);
-  if (!published) return fail(published.error() + still_served);
-  return published;
+  if (published) return published;
+  std::error_code ec;
+  const bool had_one = fs::is_regular_file(DataFolder{request.data}.manifest(), ec);
+  return fail(published.error() + (had_one ? "; nothing was published, the previous release is still served"
+                                           : "; nothing was published"));
 }
 
 Result<ReleaseRecord, std::string> refresh(const fs::path& data, const SigningKey& key, std::uint64_t lifetime_days) {
