@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <span>
-#include <vector>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "browser/callback.hpp"
 #include "browser/exchange.hpp"
