@@ -14,6 +14,7 @@ struct Settings {
   std::string game_bundle_id;
   std::string browser_command;           // opens a URL; only its exit status is read
   std::string team_id;                   // macOS: the Apple Team ID whose certificate signs the launcher and the game
+  std::uint64_t min_revision = 0;        // lowest release revision accepted, cache or none; 0: no floor
 };
 
 // The values compiled into this build.

@@ -31,6 +31,12 @@ cmake --build build/dev -j "$(nproc)" --target quillmere-launcher quillmere-serv
 
 if [ ! -f "$data/releases/macos-arm64.json" ]; then
   scripts/demo_release.sh --build "$build" --data "$data" --no-build
+else
+  # A demo release expires as every release does (14 days on): it is signed again with this
+  # tree's development key at every start, so the launcher never meets an expired one. The
+  # service itself never holds the release key.
+  "$build/quillmere-release" refresh --data "$data" --key "$build/dev-keys/release.key" ||
+    echo "run.sh: the demo release in $data could not be refreshed; the launcher refuses it once it has expired" >&2
 fi
 
 # The development service origin is https://127.0.0.1 on the tree's QUILLMERE_DEV_PORT.

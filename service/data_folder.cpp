@@ -1,5 +1,8 @@
 #include "service/data_folder.hpp"
 
+#include <chrono>
+#include <cstdio>
+
 #include <sys/stat.h>
 
 #include "service/delta/delta_artifacts.hpp"
@@ -29,6 +32,14 @@ Result<void, std::string> check_data_folder(const DataFolder& folder, const Publ
   if (!envelope) return fail("the manifest " + folder.manifest().string() + " is unreadable or over 8192 bytes");
   auto release = read_envelope(*envelope, release_key);
   if (!release) return fail(release.error() + " (" + folder.manifest().string() + ")");
+  // Served all the same: launchers judge the expiry, the operator is told in time.
+  if (release->expires) {
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    if (static_cast<std::int64_t>(*release->expires) - now.count() < 3 * 86'400)
+      std::fprintf(stderr, "quillmere-service: the manifest expires at %llu (launchers refuse it a day later); "
+                           "sign it again with quillmere-release refresh\n",
+                   static_cast<unsigned long long>(*release->expires));
+  }
   auto all_stored = [&](const std::vector<Artifact>& named) -> Result<void, std::string> {
     for (const Artifact& artifact : named) {
       std::uint64_t size = 0;

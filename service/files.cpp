@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/os/regular_file.hpp"
-#include "platform/os/write_all.hpp"
+#include "platform/os/atomic_file.hpp"
 
 namespace service {
 
@@ -17,16 +17,7 @@ std::optional<std::string> read_file(const std::filesystem::path& path, std::siz
 }
 
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temp = path;
-  temp += "." + std::to_string(::getpid()) + ".part";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = os::write_all(fd, bytes);
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return os::atomic_write(path, bytes, false, {.mode = 0644}).has_value();
 }
 
 std::optional<FileDigest> file_digest(const std::filesystem::path& path) {

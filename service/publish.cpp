@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform/crypto.hpp"
+#include "platform/os/atomic_file.hpp"
 #include "service/bundle_builder.hpp"
 #include "service/delta/earlier_release.hpp"
 #include "service/delta/index_builder.hpp"
@@ -108,29 +111,18 @@ Result<void, std::string> rollback_problem(const PublishRequest& request) {
 
 Result<Artifact, std::string> store_artifact(const fs::path& data, const fs::path& file) {
   DataFolder folder{data};
-  fs::path temp = folder.artifacts() / (".store-" + std::to_string(::getpid()));
   int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) return fail("cannot read " + file.string());
-  int to = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = to >= 0 && copy_into(from, to) && ::fsync(to) == 0;
+  // Named by its digest once it is known; an uncommitted copy takes its temporary with it.
+  auto copy = os::PendingFile::create(folder.artifacts() / "store", {.mode = 0644});
+  bool ok = copy && copy_into(from, copy->fd());
   ::close(from);
-  if (to >= 0) ok = ::close(to) == 0 && ok;
   // The digest is taken of the stored copy, so what is named is exactly what is served.
-  auto digest = ok ? file_digest(temp) : std::nullopt;
-  std::error_code ec;
-  if (!digest) {
-    fs::remove(temp, ec);
+  auto digest = ok ? file_digest(copy->temp()) : std::nullopt;
+  if (!digest) return fail("cannot store " + file.string() + " in " + folder.artifacts().string());
+  if (digest->size < 1 || digest->size > artifact_limit) return fail(file.string() + " must hold 1 to 134217728 bytes");
+  if (!copy->commit_as(folder.artifact(digest->sha256)))
     return fail("cannot store " + file.string() + " in " + folder.artifacts().string());
-  }
-  if (digest->size < 1 || digest->size > artifact_limit) {
-    fs::remove(temp, ec);
-    return fail(file.string() + " must hold 1 to 134217728 bytes");
-  }
-  fs::rename(temp, folder.artifact(digest->sha256), ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return fail("cannot store " + file.string() + " in " + folder.artifacts().string());
-  }
   return Artifact{digest->sha256, digest->size};
 }
 
@@ -182,26 +174,59 @@ Result<Stored, std::string> store_release(const PublishRequest& request) {
   return stored;
 }
 
-// Signs the record and writes the manifest envelope, then the delta history it names.
-Result<void, std::string> sign_and_write(const PublishRequest& request, const Stored& stored) {
-  DataFolder folder{request.data};
-  std::string payload = payload_text(stored.release);
-  const Signature signature = TRY(sign(request.key, crypto::bytes_of(payload)));
+
+std::uint64_t utc_seconds() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(since).count()));
+}
+
+// Signs the record and writes, first, the delta history for it (`index`, when the release has
+// one), then the manifest envelope. The manifest's rename is the one moment of publishing:
+// every file it names is in place before it, and nothing is left to fail after it.
+Result<void, std::string> sign_and_write(const fs::path& data, const SigningKey& key, const ReleaseRecord& release,
+                                         const std::optional<Artifact>& index) {
+  DataFolder folder{data};
+  std::string payload = payload_text(release);
+  const Signature signature = TRY(sign(key, crypto::bytes_of(payload)));
   std::string envelope = envelope_text(payload, signature);
   if (envelope.size() > envelope_limit) return fail("the manifest would exceed 8192 bytes; shorten the version");
+  if (!delta::remember_index(data, index, payload)) return fail("cannot write the delta history of " + data.string());
   if (!write_file_atomic(folder.manifest(), envelope)) return fail("cannot write " + folder.manifest().string());
-  if (stored.index && !delta::remember_index(request.data, stored.index->index))
-    return fail("cannot write the delta history of " + request.data.string());
   return {};
+}
+
+Result<ReleaseRecord, std::string> publish_unchecked(const PublishRequest& request) {
+  TRY(request_problem(request));
+  Stored stored = TRY(store_release(request));
+  stored.release.expires = utc_seconds() + request.lifetime_days * seconds_per_day;
+  std::optional<Artifact> index;
+  if (stored.index) index = stored.index->index;
+  TRY(sign_and_write(request.data, request.key, stored.release, index));
+  return stored.release;
 }
 
 }  // namespace
 
 Result<ReleaseRecord, std::string> publish(const PublishRequest& request) {
-  TRY(request_problem(request));
-  Stored stored = TRY(store_release(request));
-  TRY(sign_and_write(request, stored));
-  return stored.release;
+  auto published = publish_unchecked(request);
+  if (published) return published;
+  std::error_code ec;
+  const bool had_one = fs::is_regular_file(DataFolder{request.data}.manifest(), ec);
+  return fail(published.error() + (had_one ? "; nothing was published, the previous release is still served"
+                                           : "; nothing was published"));
+}
+
+Result<ReleaseRecord, std::string> refresh(const fs::path& data, const SigningKey& key, std::uint64_t lifetime_days) {
+  DataFolder folder{data};
+  auto text = read_file(folder.manifest(), envelope_limit);
+  if (!text) return fail("there is no manifest in " + folder.manifest().string() + " to refresh");
+  auto release = read_envelope(*text, key.public_key);
+  TRY(release);
+  release->expires = utc_seconds() + lifetime_days * seconds_per_day;
+  // The history is confirmed for the manifest served now; the new payload has no new index.
+  if (auto written = sign_and_write(data, key, *release, std::nullopt); !written)
+    return fail(written.error() + "; the manifest served is unchanged");
+  return release;
 }
 
 }  // namespace service

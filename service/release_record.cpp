@@ -26,6 +26,7 @@ std::string payload_text(const ReleaseRecord& release) {
     if (release.mac_game->index) game["index"] = artifact_json(*release.mac_game->index);
     out["mac_game"] = std::move(game);
   }
+  if (release.expires) out["expires"] = *release.expires;
   return json::write(out);
 }
 

@@ -1,6 +1,7 @@
 #include "service/release_tool.hpp"
 
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -141,16 +142,52 @@ int zip(std::span<const std::string> args) {
   return 0;
 }
 
+constexpr const char* lifetime_problem = "--lifetime-days takes a number of days from 1 to 3650";
+
+// --lifetime-days, 14 when not given.
+std::optional<std::uint64_t> lifetime_days(const Options& options) {
+  if (!options.has("--lifetime-days")) return default_lifetime_days;
+  auto days = positive(options.get("--lifetime-days"));
+  if (!days || *days > 3650) return std::nullopt;
+  return days;
+}
+
+// The expiry as the log shows it: seconds since the epoch and the UTC date.
+std::string expiry_text(std::uint64_t expires) {
+  std::time_t t = static_cast<std::time_t>(expires);
+  std::tm utc{};
+  char date[32] = "";
+  if (::gmtime_r(&t, &utc)) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", &utc);
+  return std::to_string(expires) + " (" + date + ")";
+}
+
+int refresh_release(std::span<const std::string> args) {
+  auto options = read_options(args, 0, {"--data", "--key", "--lifetime-days"}, {"--data"});
+  if (!options) return usage();
+  auto lifetime = lifetime_days(*options);
+  if (!lifetime) return failed(lifetime_problem);
+  auto key = load_signing_key(options->get("--key", dev::release_private));
+  if (!key) return failed(key.error());
+  auto release = refresh(options->get("--data"), *key, *lifetime);
+  if (!release) return failed(release.error());
+  std::fprintf(stderr, "quillmere-release: refreshed %s revision %llu (launcher build %llu), expires %s\n",
+               release->version.c_str(), static_cast<unsigned long long>(release->revision),
+               static_cast<unsigned long long>(release->launcher_build), expiry_text(*release->expires).c_str());
+  return 0;
+}
+
 int publish_release(std::span<const std::string> args) {
   auto options = read_options(
       args, 0,
       {"--data", "--game-bundle", "--launcher", "--launcher-bundle", "--version", "--revision", "--launcher-build", "--key",
-       "--index"},
+       "--index", "--lifetime-days"},
       {"--data", "--game-bundle", "--launcher", "--version", "--revision", "--launcher-build"}, {"--allow-rollback"});
   if (!options) return usage();
   auto revision = positive(options->get("--revision"));
   auto build = positive(options->get("--launcher-build"));
   if (!revision || !build) return failed("--revision and --launcher-build take positive numbers");
+  auto lifetime = lifetime_days(*options);
+  if (!lifetime) return failed(lifetime_problem);
   auto key = load_signing_key(options->get("--key", dev::release_private));
   if (!key) return failed(key.error());
   PublishRequest request{options->get("--data"),    options->get("--game-bundle"), options->get("--launcher"),
@@ -158,15 +195,17 @@ int publish_release(std::span<const std::string> args) {
                          *build,                    *key};
   if (options->has("--launcher-bundle")) request.launcher_bundle = options->get("--launcher-bundle");
   request.allow_rollback = options->has("--allow-rollback");
+  request.lifetime_days = *lifetime;
   if (options->has("--index")) {
     if (options->get("--index") != "yes" && options->get("--index") != "no") return usage();
     request.delta_index = options->get("--index") == "yes";
   }
   auto release = publish(request);
   if (!release) return failed(release.error());
-  std::fprintf(stderr, "quillmere-release: published %s revision %llu (launcher build %llu) in %s\n",
+  std::fprintf(stderr, "quillmere-release: published %s revision %llu (launcher build %llu) in %s, expires %s\n",
                release->version.c_str(), static_cast<unsigned long long>(release->revision),
-               static_cast<unsigned long long>(release->launcher_build), request.data.c_str());
+               static_cast<unsigned long long>(release->launcher_build), request.data.c_str(),
+               expiry_text(*release->expires).c_str());
   return 0;
 }
 
@@ -209,6 +248,7 @@ int run_release_tool(std::span<const std::string> args) {
   if (command == "seal") return seal(rest);
   if (command == "zip") return zip(rest);
   if (command == "publish") return publish_release(rest);
+  if (command == "refresh") return refresh_release(rest);
   if (command == "account") return account(rest);
   return usage();
 }

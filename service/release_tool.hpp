@@ -15,6 +15,9 @@ inline constexpr const char* release_usage =
     "                                 --version TEXT --revision N --launcher-build N [--key PEM]\n"
     "                                 [--allow-rollback]   (publish a lower revision or launcher build)\n"
     "                                 [--index yes|no]   (the bundle index of delta updates; default yes)\n"
+    "                                 [--lifetime-days N]   (the manifest expires N days on; default 14)\n"
+    "       quillmere-release refresh --data DIR [--key PEM] [--lifetime-days N]\n"
+    "                                 (signs the published manifest again, expiring N days on; default 14)\n"
     "       quillmere-release account DATA USERNAME   (the password is read as one line from stdin)\n"
     "       quillmere-release --help\n";
 

@@ -11,6 +11,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "platform/os/atomic_file.hpp"
 #include "platform/os/folder.hpp"
 
 namespace service {
@@ -90,12 +91,12 @@ Result<void, std::string> zip_bundle(const fs::path& bundle, const fs::path& out
   std::vector<Item> items{{top, bundle}};
   if (!collect(bundle, top + "/", items)) return fail(unreadable_bundle);
 
-  fs::path temp = out;
-  temp += "." + std::to_string(::getpid()) + ".part";
+  auto file = os::PendingFile::create(out, {.mode = 0644});
+  if (!file) return fail(unwritable_zip);
   Archive zip(archive_write_new(), archive_write_free);
   if (!zip || archive_write_set_format_zip(zip.get()) != ARCHIVE_OK ||
       archive_write_zip_set_compression_deflate(zip.get()) != ARCHIVE_OK ||
-      archive_write_open_filename(zip.get(), temp.c_str()) != ARCHIVE_OK)
+      archive_write_open_fd(zip.get(), file->fd()) != ARCHIVE_OK)
     return fail(unwritable_zip);
   Result<void, std::string> result;
   for (const Item& item : items) {
@@ -104,11 +105,8 @@ Result<void, std::string> zip_bundle(const fs::path& bundle, const fs::path& out
   }
   bool closed = archive_write_close(zip.get()) == ARCHIVE_OK;
   if (result && !closed) result = fail(unwritable_zip);
-  if (result) {
-    fs::rename(temp, out, ec);
-    if (ec) result = fail(unwritable_zip);
-  }
-  if (!result) fs::remove(temp, ec);
+  // An uncommitted file takes its temporary with it.
+  if (result && !file->commit()) result = fail(unwritable_zip);
   return result;
 }
 

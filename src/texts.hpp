@@ -17,6 +17,7 @@ inline constexpr char game_folder_in_use[] = "Game folder already in use.";
 inline constexpr char could_not_start[] = "Could not start the update.";
 inline constexpr char could_not_transfer[] = "Could not transfer the session.";
 inline constexpr char session_expired_log_in[] = "Session expired. Please log in.";
+inline constexpr char release_out_of_date[] = "Release information is out of date. Try again later.";
 
 // Sign-in.
 inline constexpr char no_local_port[] = "Cannot open a local sign-in port.";

@@ -15,7 +15,7 @@
 #include "platform/crypto.hpp"
 #include "platform/hex.hpp"
 #include "platform/json.hpp"
-#include "platform/os/flush.hpp"
+#include "platform/os/atomic_file.hpp"
 #include "platform/os/folder.hpp"
 #include "platform/os/parallel.hpp"
 #include "platform/os/regular_file.hpp"
@@ -214,22 +214,16 @@ std::optional<std::string> read_small_file(const fs::path& path, std::size_t lim
   return std::move(*bytes);
 }
 
-bool write_file(const fs::path& path, std::string_view bytes) {
-  fs::path temp = path;
-  temp += ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wbx");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && os::flush_to_disk(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  std::error_code ec;
-  if (ok) fs::rename(temp, path, ec);
-  if (!ok || ec) {
-    fs::remove(temp, ec);
-    return false;
+bool write_file(const fs::path& path, std::string_view bytes) { return os::atomic_write(path, bytes, false).has_value(); }
+
+// The seal folder may hold nothing but the seal: what a killed run left there (a temporary, or
+// the fixed names earlier tools wrote through) would break the seal about to be written.
+void remove_leftovers(const fs::path& folder) {
+  os::remove_temporaries(folder, os::Leftovers::of_ended_processes);
+  for (const char* name : {"Seal.json.tmp", "Seal.sig.tmp"}) {
+    struct stat st {};
+    if (::lstat((folder / name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink((folder / name).c_str());
   }
-  os::flush_folder(path.parent_path());
-  return true;
 }
 
 std::optional<std::string> sign(const std::array<std::uint8_t, 32>& seed, std::string_view message) {
@@ -289,6 +283,7 @@ Result<void, Error> write(const fs::path& bundle_dir, const std::array<std::uint
   std::error_code ec;
   fs::create_directory(folder, ec);
   if (ec || !os::real_folder(folder)) return fail(unwritable);
+  remove_leftovers(folder);
   if (!write_file(folder / listing_name, text) || !write_file(folder / signature_name, *signature))
     return fail(unwritable);
   return {};

@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/os/atomic_file.hpp"
+
 namespace gfx {
 
 GfxResult<Image> decode_png(std::span<const std::uint8_t> bytes) {
@@ -57,23 +59,9 @@ GfxResult<void> save_png(const Image& image, const std::filesystem::path& path) 
   constexpr Error BAD = Error::unsaved_picture;
   auto bytes = encode_png(image);
   TRY(bytes);
-  std::filesystem::path temporary = path;
-  temporary += ".tmp-" + std::to_string(getpid());
-  std::FILE* file = std::fopen(temporary.c_str(), "wbx");
-  if (!file) return fail(BAD);
-  const bool written = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size() &&
-                       std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-  const bool closed = std::fclose(file) == 0;
-  std::error_code error;
-  if (!written || !closed) {
-    std::filesystem::remove(temporary, error);
-    return fail(BAD);
-  }
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    return fail(BAD);
-  }
+  // Pictures of runs that were killed while saving go first.
+  os::remove_temporaries(path.parent_path().empty() ? "." : path.parent_path(), os::Leftovers::of_ended_processes);
+  if (!os::atomic_write(path, *bytes, false)) return fail(BAD);
   return {};
 }
 

@@ -107,6 +107,17 @@ void Connection::close() {
   close_fd(fd_);
 }
 
+std::vector<bool> readable(std::span<Connection* const> connections, std::chrono::milliseconds limit) {
+  std::vector<pollfd> polled;
+  polled.reserve(connections.size());
+  for (const Connection* c : connections) polled.push_back({c->fd_, POLLIN, 0});
+  std::vector<bool> out(connections.size(), false);
+  int ready = ::poll(polled.data(), polled.size(), static_cast<int>(std::max<long long>(0, limit.count())));
+  if (ready <= 0) return out;
+  for (std::size_t i = 0; i < polled.size(); ++i) out[i] = polled[i].revents != 0;
+  return out;
+}
+
 // ---- Listener ----
 
 std::optional<Listener> Listener::bind_loopback() {

@@ -37,6 +37,10 @@ class Connection {
   // Discards what the peer already sent (so our answer is not cut off by a reset), then closes.
   void close();
 
+  // Which of `connections` can be read without waiting (input, its end or an error), waiting up
+  // to `limit` for the first of them; all false when none is by then.
+  friend std::vector<bool> readable(std::span<Connection* const> connections, std::chrono::milliseconds limit);
+
  private:
   // Waits until the socket is readable or the deadline has passed; false in the second case.
   bool readable_before_deadline();
@@ -44,6 +48,8 @@ class Connection {
   int fd_ = -1;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
+
+std::vector<bool> readable(std::span<Connection* const> connections, std::chrono::milliseconds limit);
 
 // Listener bound to 127.0.0.1. Closing it refuses every later connection attempt.
 class Listener {

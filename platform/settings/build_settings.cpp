@@ -27,6 +27,7 @@ const Settings& build_settings() {
     s.game_bundle_id = QUILLMERE_GAME_BUNDLE_ID_VALUE;
     s.browser_command = QUILLMERE_BROWSER_COMMAND_VALUE;
     s.team_id = QUILLMERE_TEAM_ID_VALUE;
+    s.min_revision = QUILLMERE_MIN_REVISION_VALUE;
     return s;
   }();
   return settings;

@@ -58,6 +58,12 @@ ManifestResult<ReleaseRecord> read_release(std::string_view payload, hex::Case d
       !optional_artifact(*record, "mac_executable", digits, release.mac_executable))
     return fail(malformed_artifact);
   if (!optional_mac_game(*record, digits, release.mac_game)) return fail(malformed_game_bundle);
+  // Absent and null are none; anything else must be a whole number of seconds.
+  if (const json::Value* expires = json::optional_field(*record, "expires")) {
+    auto seconds = json::as_u64(*expires);
+    if (!seconds) return fail(malformed_expiry);
+    release.expires = *seconds;
+  }
   return release;
 }
 
@@ -75,6 +81,7 @@ const char* describe(ManifestError error) {
     case zero_counter: return "the release revision and launcher build must not be 0";
     case malformed_artifact: return "the release names a malformed artifact";
     case malformed_game_bundle: return "the release names a malformed game bundle";
+    case malformed_expiry: return "the release's expires is not a number of seconds";
   }
   return "the manifest is not valid";
 }

@@ -46,6 +46,10 @@ struct ReleaseRecord {
   std::optional<ArtifactRecord> mac_bundle;
   std::optional<ArtifactRecord> mac_executable;
   std::optional<MacGameRecord> mac_game;
+  // UTC seconds since the epoch after which the release information is out of date: the
+  // release tool signs it again before then. Readers that do not know the key ignore it; a
+  // record without it never goes out of date.
+  std::optional<std::uint64_t> expires = std::nullopt;
   bool operator==(const ReleaseRecord&) const = default;
 };
 
@@ -61,6 +65,7 @@ enum class ManifestError {
   zero_counter,
   malformed_artifact,
   malformed_game_bundle,
+  malformed_expiry,
 };
 
 // The problem in a few words, for the service's log; the launcher shows its own text.

@@ -7,6 +7,7 @@
 #include "platform/json.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
 #include "quillmere/wire/artifact_record.hpp"
+#include "quillmere/wire/release.hpp"
 #include "service/data_folder.hpp"
 #include "service/delta/bundle_walk.hpp"
 #include "service/files.hpp"
@@ -19,15 +20,30 @@ using quillmere::delta::ArtifactRecord;
 
 fs::path history_file(const fs::path& data) { return data / "releases" / "delta-history.json"; }
 
+// The digest of the payload of the manifest the folder serves, empty when there is none.
+std::string published_payload(const fs::path& data) {
+  auto text = read_file(DataFolder{data}.manifest(), quillmere::wire::manifest_limit);
+  if (!text) return {};
+  auto envelope = quillmere::wire::Envelope::parse(*text);
+  return envelope ? crypto::sha256_hex(envelope->payload) : std::string{};
+}
+
+// The indexes of published releases, newest first. An entry still marked with the payload it
+// was written for counts once that payload is the one served, and never otherwise.
 std::vector<ArtifactRecord> read_history(const fs::path& data) {
   std::vector<ArtifactRecord> out;
   auto text = read_file(history_file(data), 1 << 16);
   if (!text) return out;
   auto doc = json::parse(*text);
   if (!doc || !doc->is_array()) return out;
-  for (const auto& item : *doc)
+  const std::string served = published_payload(data);
+  for (const auto& item : *doc) {
+    if (const json::Value* pending = json::optional_field(item, "pending_payload")) {
+      if (!pending->is_string() || pending->get<std::string>() != served) continue;
+    }
     if (auto record = quillmere::wire::read_artifact(item, quillmere::delta::index_wire_limit))
       out.push_back(std::move(*record));
+  }
   return out;
 }
 
@@ -77,13 +93,19 @@ std::vector<EarlierRelease> earlier_releases(const fs::path& data) {
   return out;
 }
 
-bool remember_index(const fs::path& data, const ArtifactRecord& index) {
+bool remember_index(const fs::path& data, const std::optional<ArtifactRecord>& index, std::string_view payload) {
   auto history = read_history(data);
-  std::erase_if(history, [&](const ArtifactRecord& r) { return r.sha256 == index.sha256; });
-  history.insert(history.begin(), index);
-  if (history.size() > releases_patched_from) history.resize(releases_patched_from);
   json::Ordered doc = json::Ordered::array();
-  for (const auto& r : history) doc.push_back(quillmere::wire::artifact_json(r));
+  if (index) {
+    std::erase_if(history, [&](const ArtifactRecord& r) { return r.sha256 == index->sha256; });
+    json::Ordered entry = quillmere::wire::artifact_json(*index);
+    entry["pending_payload"] = crypto::sha256_hex(payload);
+    doc.push_back(std::move(entry));
+  }
+  for (const auto& r : history) {
+    if (doc.size() == releases_patched_from) break;
+    doc.push_back(quillmere::wire::artifact_json(r));
+  }
   return write_file_atomic(history_file(data), json::write(doc));
 }
 

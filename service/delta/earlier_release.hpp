@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quillmere/delta/bundle_index.hpp"
@@ -26,7 +27,12 @@ struct EarlierRelease {
 // The earlier releases still readable, newest first (at most releases_patched_from).
 std::vector<EarlierRelease> earlier_releases(const std::filesystem::path& data);
 
-// Puts `index` first in the history, keeping the newest releases_patched_from.
-bool remember_index(const std::filesystem::path& data, const quillmere::delta::ArtifactRecord& index);
+// Rewrites the history for the manifest about to be published with `payload`, before it is:
+// `index` (when the release has one) goes first, marked with the payload's digest, and the
+// newest releases_patched_from are kept. Until a manifest with that payload is what the folder
+// serves, the entry does not count: a publish that fails after this write leaves no index of an
+// unpublished release for the next one to patch from; the next write confirms or drops it.
+bool remember_index(const std::filesystem::path& data, const std::optional<quillmere::delta::ArtifactRecord>& index,
+                    std::string_view payload);
 
 }  // namespace service::delta

@@ -35,8 +35,12 @@ std::optional<std::string> callback_code(std::string_view request_line, std::str
   return std::string(code);
 }
 
-std::optional<std::string> read_callback(net::LineReader& reader, std::string_view state, std::uint16_t port) {
-  auto first = reader.line();
+namespace {
+
+// `next_line` gives the lines as LineReader::line does.
+template <typename NextLine>
+std::optional<std::string> callback_from(NextLine next_line, std::string_view state, std::uint16_t port) {
+  auto first = next_line();
   if (!first) return std::nullopt;
   auto code = callback_code(*first, state);
   if (!code) return std::nullopt;
@@ -44,7 +48,7 @@ std::optional<std::string> read_callback(net::LineReader& reader, std::string_vi
   const std::string expected_host = "127.0.0.1:" + std::to_string(port);
   int hosts = 0;
   for (;;) {
-    auto header = reader.line();
+    auto header = next_line();
     if (!header) return std::nullopt;
     if (header->empty()) break;
     std::size_t colon = header->find(':');
@@ -56,6 +60,28 @@ std::optional<std::string> read_callback(net::LineReader& reader, std::string_vi
   }
   if (hosts != 1) return std::nullopt;
   return code;
+}
+
+}  // namespace
+
+std::optional<std::string> read_callback(net::LineReader& reader, std::string_view state, std::uint16_t port) {
+  return callback_from([&] { return reader.line(); }, state, port);
+}
+
+std::optional<std::string> read_callback(std::string_view request, std::string_view state, std::uint16_t port) {
+  auto next_line = [&]() -> std::optional<std::string> {
+    auto newline = request.find('\n');
+    if (newline == std::string_view::npos) return std::nullopt;
+    std::string_view line = request.substr(0, newline);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    request.remove_prefix(newline + 1);
+    return std::string(line);
+  };
+  return callback_from(next_line, state, port);
+}
+
+bool head_complete(std::string_view request) {
+  return request.find("\n\n") != std::string_view::npos || request.find("\n\r\n") != std::string_view::npos;
 }
 
 }  // namespace browser

@@ -18,4 +18,10 @@ std::optional<std::string> callback_code(std::string_view request_line, std::str
 // every check passes; nothing when one fails, a read fails or the input ends too early.
 std::optional<std::string> read_callback(net::LineReader& reader, std::string_view state, std::uint16_t port);
 
+// The same for a request read already, as far as it went (at most the reader's limit).
+std::optional<std::string> read_callback(std::string_view request, std::string_view state, std::uint16_t port);
+
+// The request holds its head up to the empty line: more bytes cannot change its judgement.
+bool head_complete(std::string_view request);
+
 }  // namespace browser

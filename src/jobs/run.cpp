@@ -72,6 +72,12 @@ class Sequence {
     auto release = verify(bytes_, settings_);
     TRY(release);
     release_ = std::move(*release);
+    // A mirror that keeps serving one signed manifest holds nobody on it for longer than its
+    // expiry. Cached manifests are not asked: they only set the floor of the rollback rule,
+    // which holds however old they are.
+    if (out_of_date(release_, utc_seconds())) return fail(texts::release_out_of_date);
+    // Below the build's floor is a rollback even when nothing is cached (a fresh install).
+    if (release_.revision < settings_.min_revision) return fail(texts::verification_failed);
     if (auto previous = latest(root_, settings_); previous && is_rollback(release_, *previous))
       return fail(texts::verification_failed);
     manifest_ = cache_path(root_, release_.revision);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/crypto.hpp"
+#include "platform/os/atomic_file.hpp"
 #include "platform/os/parallel.hpp"
 
 namespace updates {
@@ -19,17 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view stage_prefix = ".quillmere-update-";
-constexpr std::string_view temp_suffix = ".part";
-
-std::string random_part() {
-  std::array<std::uint8_t, 4> bytes{};
-  if (!crypto::random_bytes(bytes)) {
-    // Without the random source the clock still tells two runs apart.
-    auto now = std::chrono::system_clock::now().time_since_epoch().count();
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(now), now >>= 8;
-  }
-  return crypto::hex(bytes);
-}
 
 bool all_of(std::string_view text, std::string_view allowed) {
   return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
@@ -46,13 +35,6 @@ bool is_stage_name(std::string_view name) {
   return name.starts_with(stage_prefix) && is_tag(name.substr(stage_prefix.size()));
 }
 
-bool is_temp_name(std::string_view name) {
-  if (!name.ends_with(temp_suffix)) return false;
-  name.remove_suffix(temp_suffix.size());
-  auto dot = name.rfind('.');
-  return dot != std::string_view::npos && dot > 0 && is_tag(name.substr(dot + 1));
-}
-
 template <typename Wanted>
 void remove_matching(const fs::path& folder, Wanted wanted) {
   std::error_code ec;
@@ -63,21 +45,13 @@ void remove_matching(const fs::path& folder, Wanted wanted) {
 
 }  // namespace
 
-std::string process_tag() {
-  static const std::string random = random_part();
-  return std::to_string(::getpid()) + "-" + random;
-}
+std::string process_tag() { return os::process_tag(); }
 
 void remove_stale_stages(const fs::path& folder) {
   remove_matching(folder, [](const std::string& name, const fs::directory_entry&) { return is_stage_name(name); });
 }
 
-void remove_stale_temporaries(const fs::path& folder) {
-  remove_matching(folder, [](const std::string& name, const fs::directory_entry& entry) {
-    std::error_code ec;
-    return is_temp_name(name) && entry.is_regular_file(ec) && !entry.is_symlink(ec);
-  });
-}
+void remove_stale_temporaries(const fs::path& folder) { os::remove_temporaries(folder, os::Leftovers::all); }
 
 void remove_tree(const fs::path& path) {
   struct stat st {};

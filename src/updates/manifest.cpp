@@ -1,5 +1,8 @@
 #include "updates/manifest.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/os/regular_file.hpp"
 #include "texts.hpp"
 #include "updates/client.hpp"
@@ -36,6 +39,15 @@ std::optional<Release> latest(const std::filesystem::path& directory, const Sett
 
 bool is_rollback(const Release& fetched, const Release& cached) {
   return cached.revision > fetched.revision || cached.launcher_build > fetched.launcher_build;
+}
+
+bool out_of_date(const Release& release, std::uint64_t now) {
+  return release.expires && now > *release.expires && now - *release.expires > clock_allowance;
+}
+
+std::uint64_t utc_seconds() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(since).count()));
 }
 
 std::filesystem::path cache_path(const std::filesystem::path& root, std::uint64_t revision) {

@@ -38,6 +38,16 @@ std::optional<Release> latest(const std::filesystem::path& directory, const Sett
 // A fetched release older than the cached one in revision or in launcher build is refused.
 bool is_rollback(const Release& fetched, const Release& cached);
 
+// How far a player's clock may be behind before a release is out of date: a day.
+inline constexpr std::uint64_t clock_allowance = 86'400;
+
+// The release's `expires` passed more than the clock allowance before `now` (UTC seconds since
+// the epoch). A release without `expires` is never out of date.
+bool out_of_date(const Release& release, std::uint64_t now);
+
+// The system clock in UTC seconds since the epoch.
+std::uint64_t utc_seconds();
+
 // root/<revision>.json
 std::filesystem::path cache_path(const std::filesystem::path& root, std::uint64_t revision);
 

@@ -172,6 +172,28 @@ TEST_F(Login, SilentConnectionIsCutOffAfterTwoSecondsWithThe400Page) {
   EXPECT_FALSE(run.finished_within(0ms));
 }
 
+// Silent connections are read side by side with the browser's, not ahead of it: with fifty of
+// them open, the callback is answered while every one is still waiting for its time limit, and
+// none of them ever sees the 400 page that a time-out brings.
+TEST_F(Login, FiftySilentConnectionsDoNotHoldUpTheCallback) {
+  LoginRun run(client, settings);
+  std::vector<int> silent;
+  for (int i = 0; i < 50; ++i) {
+    int fd = connect_to(run.port);
+    ASSERT_GE(fd, 0) << i;
+    silent.push_back(fd);
+  }
+  std::string answer = round_trip(run.port, callback_request(code, run.state, run.port));
+  EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK");
+  auto result = run.result();
+  ASSERT_TRUE(result) << result.error();
+  for (int fd : silent) {
+    // Closed unanswered when the sign-in ended, never cut off with the time-out's page.
+    EXPECT_EQ(read_to_end(fd), "");
+    ::close(fd);
+  }
+}
+
 TEST_F(Login, CancelMessageEndsTheWaitPromptly) {
   LoginRun run(client, settings);
   ASSERT_FALSE(run.finished_within(150ms));

@@ -5,6 +5,7 @@
 #include "job_fixture.hpp"
 #include "stand_in.hpp"
 #include "support/fifo_watch.hpp"
+#include "support/folder_snapshot.hpp"
 #include "texts.hpp"
 #include "updates/bundles/game.hpp"
 
@@ -133,6 +134,68 @@ TEST_F(JobTest, OlderManifestThanTheCachedOneIsRefused) {
                 (Lines{"Progress Checking for updates", std::string("Failed ") + texts::verification_failed}));
       EXPECT_FALSE(fs::exists(fresh.root() / "Quillmere.app"));
       EXPECT_FALSE(fs::exists(fresh.root() / (std::to_string(c.fetched_revision) + ".json")));
+    }
+  }
+}
+
+std::uint64_t now_seconds() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+// A manifest a mirror kept serving past its expiry (and the day of clock allowance) is refused
+// with its own sentence, and the game installed from the previous release stays as it was. One
+// without expires, or within the allowance, installs as before.
+TEST_F(JobTest, AnExpiredManifestIsRefusedAndTheInstalledGameUntouched) {
+  const auto published = release();
+  ASSERT_TRUE(published.expires.has_value()) << "the release tool dates what it publishes";
+  ASSERT_EQ(trace(job(resume(), settings)), fresh_install);
+  const auto installed = test_support::snapshot(home.root());
+
+  auto expired = published;
+  expired.revision = 4;
+  expired.expires = now_seconds() - 2 * 86'400;
+  serve(expired);
+  auto events = job(resume(), settings);
+  EXPECT_EQ(trace(events),
+            (Lines{"Progress Checking for updates", std::string("Failed ") + texts::release_out_of_date}));
+  EXPECT_EQ(test_support::snapshot(home.root()), installed);
+  EXPECT_FALSE(fs::exists(home.root() / "4.json"));
+
+  const struct {
+    const char* name;
+    std::optional<std::uint64_t> expires;
+  } accepted[] = {{"no expiry", std::nullopt}, {"within the clock allowance", now_seconds() - 23 * 3600}};
+  for (const auto& c : accepted) {
+    SCOPED_TRACE(c.name);
+    Home fresh;
+    auto fetched = published;
+    fetched.expires = c.expires;
+    serve(fetched);
+    EXPECT_EQ(trace(job(resume(), settings)), fresh_install);
+    EXPECT_EQ(read_text(fresh.root() / "3.json"), manifest());
+  }
+}
+
+// The build's lowest revision holds on a fresh install, where no cached manifest sets a floor.
+TEST_F(JobTest, TheBuildsFloorRevisionHoldsWithAnEmptyCache) {
+  ASSERT_EQ(release().revision, 3u);
+  const struct {
+    std::uint64_t floor;
+    bool accepted;
+  } cases[] = {{0, true}, {3, true}, {4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.floor);
+    Home fresh;
+    settings.min_revision = c.floor;
+    auto events = job(resume(), settings);
+    if (c.accepted) {
+      EXPECT_EQ(trace(events), fresh_install);
+    } else {
+      EXPECT_EQ(trace(events),
+                (Lines{"Progress Checking for updates", std::string("Failed ") + texts::verification_failed}));
+      EXPECT_FALSE(fs::exists(fresh.root() / "Quillmere.app"));
+      EXPECT_FALSE(fs::exists(fresh.root() / "3.json"));
     }
   }
 }

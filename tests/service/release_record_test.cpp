@@ -91,10 +91,36 @@ TEST(DeltaHistory, KeepsOnlyWellFormedRecordsOfTheNewestReleases) {
                  R"({"sha256":"../../accounts.sqlite","size":10},{"sha256":")" + older +
                  R"(","size":0},{"sha256":")" + older + R"(","size":20},{"sha256":")" + oldest +
                  R"(","size":30}])");
-  ASSERT_TRUE(service::delta::remember_index(data.path(), {newest, 40}));
+  ASSERT_TRUE(service::delta::remember_index(data.path(), quillmere::wire::ArtifactRecord{newest, 40}, "payload"));
   EXPECT_EQ(read_text(data / "releases/delta-history.json"),
-            R"([{"sha256":")" + newest + R"(","size":40},{"sha256":")" + older + R"(","size":20},{"sha256":")" +
-                oldest + R"(","size":30}])");
+            R"([{"sha256":")" + newest + R"(","size":40,"pending_payload":")" + crypto::sha256_hex(std::string_view("payload")) +
+                R"("},{"sha256":")" + older + R"(","size":20},{"sha256":")" + oldest + R"(","size":30}])");
+}
+
+// The history is written before the manifest: an index counts once the manifest it was
+// written for is the one served, so a publish that failed at its manifest misleads no later one.
+TEST(DeltaHistory, AnIndexCountsOnlyOnceItsManifestIsServed) {
+  TempDir data("history");
+  const std::string a(64, 'a'), b(64, 'b');
+  auto serve = [&](const std::string& payload) {
+    write_text(data / "releases/macos-arm64.json", nlohmann::json{{"payload", payload}, {"signature", nlohmann::json::array()}}.dump());
+  };
+  auto history = [&] { return nlohmann::json::parse(read_text(data / "releases/delta-history.json")); };
+  serve("p0");
+  ASSERT_TRUE(service::delta::remember_index(data.path(), quillmere::wire::ArtifactRecord{a, 10}, "pA"));
+  // The manifest of A was never written: the next publish forgets A.
+  ASSERT_TRUE(service::delta::remember_index(data.path(), quillmere::wire::ArtifactRecord{b, 20}, "pB"));
+  ASSERT_EQ(history().size(), 1u);
+  EXPECT_EQ(history()[0]["sha256"], b);
+  // B's manifest was served: a release without an index, or a refresh, keeps B, confirmed.
+  serve("pB");
+  ASSERT_TRUE(service::delta::remember_index(data.path(), std::nullopt, "pC"));
+  serve("pC");
+  ASSERT_TRUE(service::delta::remember_index(data.path(), quillmere::wire::ArtifactRecord{a, 10}, "pD"));
+  const auto kept = history();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0]["sha256"], a);
+  EXPECT_EQ(kept[1], (nlohmann::json{{"sha256", b}, {"size", 20}}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // keys, and refusals of bundles the launcher would refuse.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -184,6 +185,81 @@ TEST(ReleaseTool, PublishRefusesWhatLaunchersHoldingThePublishedReleaseWouldRefu
   must(publish("1", "16", true));
   auto payload = json::parse(json::parse(read_text(manifest)).value().at("payload").get<std::string>()).value();
   EXPECT_EQ(payload.at("revision"), 1);
+}
+
+// The payload of the manifest the folder serves.
+json::Value served_payload(const fs::path& manifest) {
+  return json::parse(json::parse(read_text(manifest)).value().at("payload").get<std::string>()).value();
+}
+
+std::int64_t now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+TEST(ReleaseTool, RefreshSignsTheSameReleaseAgainWithALaterExpiry) {
+  DataFolder data;
+  const fs::path manifest = data.root / "releases/macos-arm64.json";
+  auto before = served_payload(manifest);
+  const std::int64_t published_expiry = before.at("expires").get<std::int64_t>();
+  EXPECT_NEAR(static_cast<double>(published_expiry - now_seconds()), 14 * 86'400.0, 120.0) << "14 days by default";
+
+  must(release_tool({"refresh", "--data", data.root.string(), "--lifetime-days", "30"}));
+  auto after = served_payload(manifest);
+  EXPECT_NEAR(static_cast<double>(after.at("expires").get<std::int64_t>() - now_seconds()), 30 * 86'400.0, 120.0);
+  after.erase("expires");
+  before.erase("expires");
+  EXPECT_EQ(after, before) << "counters and files stay";
+
+  // Another key cannot refresh it, and the manifest stays as it was.
+  const std::string refreshed = read_text(manifest);
+  must(release_tool({"keys", (data.dir / "keys").string()}));
+  Finished foreign = release_tool({"refresh", "--data", data.root.string(), "--key", (data.dir / "keys/release.key").string()});
+  EXPECT_EQ(foreign.status, 1) << foreign.output;
+  EXPECT_EQ(read_text(manifest), refreshed);
+
+  // The delta history still counts the refreshed release: its entry is confirmed, not left
+  // waiting for a payload that is no longer served.
+  auto confirmed = json::parse(read_text(data.root / "releases/delta-history.json")).value();
+  ASSERT_EQ(confirmed.size(), 1u);
+  EXPECT_FALSE(confirmed.at(0).contains("pending_payload"));
+  must(release_tool({"publish", "--data", data.root.string(), "--game-bundle", (data.dir / "Quillmere.app").string(),
+                     "--launcher", (data.dir / "launcher").string(), "--version", "0.9.2", "--revision", "4",
+                     "--launcher-build", "16"}));
+  auto history = json::parse(read_text(data.root / "releases/delta-history.json")).value();
+  ASSERT_TRUE(history.is_array());
+  EXPECT_EQ(history.size(), 1u) << "the same bundle, so one index";
+  EXPECT_EQ(history.at(0).at("pending_payload"),
+            crypto::sha256_hex(json::parse(read_text(manifest)).value().at("payload").get<std::string>()));
+}
+
+// Every file the manifest names is written before it: a write that fails on the way leaves the
+// previous release served, and the tool says so.
+TEST(ReleaseTool, APublishThatFailsOnTheWayLeavesThePreviousReleaseServed) {
+  DataFolder data;
+  const fs::path manifest = data.root / "releases/macos-arm64.json";
+  const std::string before = read_text(manifest);
+  write_text(data.dir / "launcher-2", "#!/bin/sh\necho launcher two\n");
+  const std::string launcher_digest = crypto::sha256_hex(std::string_view("#!/bin/sh\necho launcher two\n"));
+  const fs::path blocked[] = {data.root / "artifacts" / launcher_digest, data.root / "releases/delta-history.json"};
+  for (const fs::path& block : blocked) {
+    SCOPED_TRACE(block.filename().string());
+    std::error_code ec;
+    const fs::path aside = block.string() + ".aside";
+    fs::rename(block, aside, ec);
+    fs::create_directories(block / "in the way");
+    Finished run = release_tool({"publish", "--data", data.root.string(), "--game-bundle",
+                                 (data.dir / "Quillmere.app").string(), "--launcher", (data.dir / "launcher-2").string(),
+                                 "--version", "0.9.2", "--revision", "4", "--launcher-build", "16"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("the previous release is still served"), std::string::npos) << run.output;
+    EXPECT_EQ(read_text(manifest), before);
+    fs::remove_all(block);
+    fs::rename(aside, block, ec);
+  }
+  must(release_tool({"publish", "--data", data.root.string(), "--game-bundle", (data.dir / "Quillmere.app").string(),
+                     "--launcher", (data.dir / "launcher-2").string(), "--version", "0.9.2", "--revision", "4",
+                     "--launcher-build", "16"}));
+  EXPECT_EQ(served_payload(manifest).at("launcher").at("sha256"), launcher_digest);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The bundle seal: a sealed bundle verifies, and any change to it, however small, does not.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -37,6 +38,22 @@ TEST_F(SealTest, SealedBundleVerifiesAndResealingReplacesTheOldSeal) {
   EXPECT_FALSE(verifies());
   seal();
   EXPECT_TRUE(verifies());
+}
+
+// What a killed sealing run left in the seal folder (the fixed names of earlier tools, or a
+// temporary of a process that has ended) blocks no later seal, and is not left to break it.
+TEST_F(SealTest, LeftoversOfAKilledRunBlockNoSeal) {
+  pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const fs::path folder = app / "Contents/_CodeSignature";
+  for (const std::string& name : {std::string("Seal.json.tmp"), std::string("Seal.sig.tmp"), "Seal." + std::to_string(ended) + "-0badf00d0.part"})
+    write_text(folder / name, "half");
+  for (int run = 0; run < 2; ++run) {
+    seal();
+    EXPECT_TRUE(verifies()) << run;
+  }
 }
 
 TEST_F(SealTest, AnyChangeBreaksTheSeal) {

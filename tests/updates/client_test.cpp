@@ -332,13 +332,14 @@ TEST_F(Install, FailuresLeaveTheFinalNameUntouched) {
   EXPECT_STREQ(error_of(updates::install(artifact, root / "missing", c, ticket, tx)), texts::check_permissions);
 }
 
-TEST_F(Install, LeftOverTempIsNeitherUsedNorRemoved) {
+TEST_F(Install, LeftOverTempIsNeitherUsedNorInTheWay) {
   const auto left_over = updates::temp_path(root / artifact.sha256);
   std::ofstream(left_over) << "left over";
   auto [tx, rx] = channel::make<updates::Event>();
-  EXPECT_STREQ(error_of(updates::install(artifact, root, client(), ticket, tx)), texts::check_permissions);
-  EXPECT_EQ(downloads, 1);  // the download's own outcome still comes first
-  EXPECT_FALSE(fs::exists(root / artifact.sha256));
+  auto installed = updates::install(artifact, root, client(), ticket, tx);
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(downloads, 1);
+  EXPECT_TRUE(updates::intact(artifact, root / artifact.sha256));
   EXPECT_EQ(read(left_over), "left over");
 }
 

@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -151,15 +152,33 @@ TEST_F(Folder, ModeIsExactly0700WhenExecutableWhateverTheUmask) {
   }
 }
 
-TEST_F(Folder, LeftOverTempMakesItFailWithoutTouchingTheFile) {
+// A killed run's temporary, even one of this very process's tag, blocks no later write: each
+// write takes a name of its own. The leftover stays for the sweep of the folder's owner.
+TEST_F(Folder, LeftOverTempBlocksNoWrite) {
   auto target = dir / "7.json";
   std::ofstream(target) << "final";
   std::ofstream(updates::temp_path(target)) << "left over";
-  auto written = updates::atomic_write(target, std::string_view("new"), false);
-  ASSERT_FALSE(written.has_value());
-  EXPECT_EQ(written.error(), std::errc::file_exists);
-  EXPECT_EQ(file_text(target), "final");
+  for (const char* text : {"new", "newer"}) {
+    ASSERT_TRUE(updates::atomic_write(target, std::string_view(text), false).has_value()) << text;
+    EXPECT_EQ(file_text(target), text);
+  }
   EXPECT_EQ(file_text(updates::temp_path(target)), "left over");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+// Only the leftovers of processes that have ended go in a sweep without the folder's lock.
+TEST_F(Folder, SweepWithoutTheLockSparesRunningWriters) {
+  pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string dead = "7." + std::to_string(ended) + "-0badf00d.part";
+  const std::string alive = fs::path(updates::temp_path(dir / "7.json")).filename();
+  std::ofstream(dir / dead) << "half";
+  std::ofstream(dir / alive) << "being written";
+  os::remove_temporaries(dir, os::Leftovers::of_ended_processes);
+  EXPECT_FALSE(fs::exists(dir / dead));
+  EXPECT_TRUE(fs::exists(dir / alive));
 }
 
 TEST_F(Folder, FailureAfterCreateRemovesTheTemp) {
@@ -168,7 +187,7 @@ TEST_F(Folder, FailureAfterCreateRemovesTheTemp) {
   fs::create_directories(target / "inside");
   auto written = updates::atomic_write(target, std::string_view("data"), true);
   ASSERT_FALSE(written.has_value());
-  EXPECT_FALSE(fs::exists(updates::temp_path(target)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   EXPECT_TRUE(fs::is_directory(target / "inside"));
 }
 
@@ -180,10 +199,12 @@ TEST_F(Folder, PendingFileReplacesTheFileOnlyWhenCommitted) {
     auto abandoned = updates::PendingFile::create(target);
     ASSERT_TRUE(abandoned.has_value());
     ASSERT_TRUE(abandoned->write(bytes("half")));
-    EXPECT_TRUE(fs::exists(updates::temp_path(target)));
+    EXPECT_EQ(abandoned->temp().parent_path(), dir);
+    EXPECT_TRUE(os::is_temp_name(abandoned->temp().filename().string()));
+    EXPECT_EQ(file_text(abandoned->temp()), "half");
   }
   EXPECT_EQ(file_text(target), "old");
-  EXPECT_FALSE(fs::exists(updates::temp_path(target)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
   auto pending = updates::PendingFile::create(target);
   ASSERT_TRUE(pending.has_value());

@@ -76,7 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{"optional_wrong_type", [](ordered_json& p) { p["mac_bundle"] = 5; }, false},
         PayloadCase{"unknown_key", [](ordered_json& p) { p["channel"] = {{"beta", true}}; }, true},
         PayloadCase{"missing_version", [](ordered_json& p) { p.erase("version"); }, false},
-        PayloadCase{"missing_launcher", [](ordered_json& p) { p.erase("launcher"); }, false}),
+        PayloadCase{"missing_launcher", [](ordered_json& p) { p.erase("launcher"); }, false},
+        PayloadCase{"expires_seconds", [](ordered_json& p) { p["expires"] = 1'800'000'000; }, true},
+        PayloadCase{"expires_null", [](ordered_json& p) { p["expires"] = nullptr; }, true},
+        PayloadCase{"expires_string", [](ordered_json& p) { p["expires"] = "1800000000"; }, false},
+        PayloadCase{"expires_negative", [](ordered_json& p) { p["expires"] = -1; }, false},
+        PayloadCase{"expires_fraction", [](ordered_json& p) { p["expires"] = 1.5; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Verify, ReturnsTheWholeRecord) {
@@ -89,6 +94,35 @@ TEST(Verify, ReturnsTheWholeRecord) {
   ASSERT_TRUE(release->mac_game.has_value());
   EXPECT_EQ(release->mac_game->executable, (updates::Artifact{std::string(64, 'f'), 6000}));
   EXPECT_EQ(release->mac_bundle->size, 3000u);
+}
+
+// A manifest without `expires` reads as it always has and never goes out of date; one with it
+// carries the value, and is out of date only more than a day after it.
+TEST(Verify, ExpiryIsReadWhenPresentAndJudgedWithADayOfClockAllowance) {
+  auto plain = updates::verify(signed_manifest(release_payload(42, 17)), dev_settings());
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->expires, std::nullopt);
+  EXPECT_FALSE(updates::out_of_date(*plain, UINT64_MAX));
+
+  auto payload = release_payload(42, 17);
+  payload["expires"] = 1'800'000'000;
+  auto dated = updates::verify(signed_manifest(payload), dev_settings());
+  ASSERT_TRUE(dated.has_value());
+  EXPECT_EQ(dated->expires, 1'800'000'000u);
+  auto without = *dated;
+  without.expires.reset();
+  EXPECT_EQ(without, *plain);
+  const struct {
+    std::uint64_t now;
+    bool out_of_date;
+  } cases[] = {
+      {0, false},
+      {1'800'000'000, false},
+      {1'800'000'000 + 86'400, false},
+      {1'800'000'000 + 86'401, true},
+      {UINT64_MAX, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(updates::out_of_date(*dated, c.now), c.out_of_date) << c.now;
 }
 
 TEST(Verify, SignatureAndEnvelopeFaultsAreRefused) {

@@ -35,7 +35,7 @@ Result<Stage> staged(const fs::path& root, const MacGame& mac_game, const Downlo
   auto bytes = download(mac_game.bundle, texts::label_downloading_quillmere);
   TRY(bytes);
   auto stage = Stage::extract(root, *bytes);
-  if (!stage) return fail(text_of(stage.error()));
+  if (!stage) return fail(game_root_text_of(stage.error()));
   return std::move(*stage);
 }
 

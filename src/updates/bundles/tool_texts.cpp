@@ -13,4 +13,8 @@ const char* text_of(ToolError error) {
   return texts::verification_failed;
 }
 
+const char* game_root_text_of(ToolError error) {
+  return error == ToolError::refused ? texts::check_permissions : text_of(error);
+}
+
 }  // namespace updates::macos

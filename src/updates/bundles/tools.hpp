@@ -20,6 +20,9 @@ enum class ToolError {
 
 // texts::app_update_pending, texts::check_permissions and texts::verification_failed in turn.
 const char* text_of(ToolError error);
+// The same for a stage in the game's install root: a folder there that cannot be made is the
+// player's disk or permissions, not the Applications folder of a launcher upgrade.
+const char* game_root_text_of(ToolError error);
 
 // The value of `key` in bundle/Contents/Info.plist as raw text, invalid UTF-8 replaced and
 // white space trimmed at both ends; nothing when the key is missing or the file unreadable.

@@ -181,7 +181,7 @@ Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& ar
   for (const auto& run : runs) TRY(fetcher.run(run, index, store));
 
   auto stage = macos::Stage::create(root);
-  if (!stage) return fail(macos::text_of(stage.error()));
+  if (!stage) return fail(macos::game_root_text_of(stage.error()));
   TRY(assemble(index, plan, store, *stage / "Quillmere.app"));
   return std::move(*stage);
 }

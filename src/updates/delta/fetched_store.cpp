@@ -6,7 +6,7 @@
 
 #include "platform/crypto.hpp"
 #include "platform/os/regular_file.hpp"
-#include "platform/os/write_all.hpp"
+#include "platform/os/atomic_file.hpp"
 #include "texts.hpp"
 
 namespace updates::delta {
@@ -29,15 +29,9 @@ std::optional<std::vector<std::uint8_t>> FetchedStore::read(const std::string& s
 }
 
 Result<void> FetchedStore::put(const std::string& sha256, std::span<const std::uint8_t> bytes) const {
-  const fs::path final_name = path(sha256);
-  const fs::path temp = folder_ / (sha256 + "." + std::to_string(::getpid()) + ".part");
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(texts::check_permissions);
-  bool ok = os::write_all(fd, bytes);
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temp.c_str(), final_name.c_str()) == 0) return {};
-  ::unlink(temp.c_str());
-  return fail(texts::check_permissions);
+  if (!os::atomic_write(path(sha256), bytes, false, {.mode = 0600, .durable = false}))
+    return fail(texts::check_permissions);
+  return {};
 }
 
 Result<void> FetchedStore::open() const {

@@ -48,6 +48,11 @@ using test_support::snapshot;
 // fail part way as on a disk that fills up. The text the step failed with, "" when it succeeded.
 std::string under_file_limit(std::uint64_t limit, const std::function<Result<void>()>& step);
 
+// Runs `body` in a child process as a user without the power to ignore folder modes (when this
+// test runs as root, which would), `tree` given to that user; true when it ended normally with
+// status 0.
+bool unprivileged(const fs::path& tree, const std::function<void()>& body);
+
 // The names in a folder that start with ".quillmere-update-".
 std::vector<std::string> stages_in(const fs::path& folder);
 

@@ -257,6 +257,21 @@ TEST_F(GameBundle, FailedInstallsLeaveThePreviousBundleUntouched) {
   }
 }
 
+TEST_F(GameBundle, AnInstallRootThatRefusesTheStageAsksForPermissionsAndSpace) {
+  install(v1);
+  write_text(exe, "#!/bin/sh\necho tampered\n");  // so that the installed bundle is not reused
+  const Snapshot previous = snapshot(app);
+  fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec);
+  // Not the Applications folder's sentence: the player's own install root is what refuses.
+  EXPECT_TRUE(unprivileged(dir.path(), [&] {
+    auto result = prepare(v2);
+    ::_exit(!result && result.error() == texts::check_permissions ? 0 : 1);
+  }));
+  fs::permissions(root, fs::perms::owner_all);
+  EXPECT_EQ(snapshot(app), previous);
+  EXPECT_TRUE(stages_in(root).empty());
+}
+
 TEST_F(GameBundle, ADiskThatFillsWhileUnpackingIsNoBadRelease) {
   // A megabyte of zeros: the zip stays far below the limit, the unpacked file does not.
   constexpr std::uint64_t limit = 256u << 10;

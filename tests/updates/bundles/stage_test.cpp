@@ -47,24 +47,6 @@ TEST(Stage, UnpacksAReleasedBundleWithItsModesAndIsRemovedWithItsOwner) {
   EXPECT_FALSE(fs::exists(where));
 }
 
-// Runs `body` in a child process as a user without the power to ignore folder modes (when this
-// test runs as root, which would); true when it ended normally with status 0.
-bool unprivileged(const fs::path& tree, const std::function<void()>& body) {
-  constexpr uid_t nobody = 65534;
-  if (::geteuid() == 0) {
-    for (const auto& entry : fs::recursive_directory_iterator(tree)) ::lchown(entry.path().c_str(), nobody, nobody);
-    ::lchown(tree.c_str(), nobody, nobody);
-  }
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(3);
-    body();
-    ::_exit(0);
-  }
-  int status = 0;
-  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 TEST(Stage, ReadOnlyFoldersFromTheArchiveGoWithIt) {
   using E = ZipEntry;
   TempDir dir;
