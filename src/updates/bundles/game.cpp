@@ -21,13 +21,15 @@ std::optional<fs::path> bundle_of(const fs::path& executable) {
   return bundle;
 }
 
-// The new bundle in a stage: through the index when there is one, else (or when that fails
-// for a reason other than the disk or a wrong digest) from the whole zip.
+// The new bundle in a stage: through the index when there is one, else (or when that fails in
+// a way the zip does not share) from the whole zip.
 Result<Stage> staged(const fs::path& root, const MacGame& mac_game, const Download& download, delta::DeltaSource* delta,
                      bool sealed) {
   if (delta && mac_game.index) {
+    delta->keep_zip(mac_game.bundle.sha256);
     auto built = delta->build(root, *mac_game.index, sealed);
-    if (built || !delta::falls_back(built.error())) return built;
+    if (built) return std::move(*built);
+    if (!delta::falls_back(built.error())) return fail(delta::text_of(built.error()));
   }
   auto bytes = download(mac_game.bundle, texts::label_downloading_quillmere);
   TRY(bytes);
@@ -104,7 +106,9 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
   if (installed.executable && installed.bundle) {
     bool current = true;
     if (delta && mac_game.index) {
-      current = TRY(delta->current(root, *mac_game.index, game_sha256));
+      auto found = delta->current(root, *mac_game.index, game_sha256);
+      if (!found) return fail(delta::text_of(found.error()));
+      current = *found;
     }
     if (current) {
       // What an update cut off after its swap had fetched is of no use any more.
