@@ -11,6 +11,7 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 #include "dev_paths.hpp"
 #include "job_home.hpp"
@@ -321,6 +322,44 @@ TEST_F(DeltaAttacks, ASlowPackKeepsWhatArrivedAndTheNextRunResumes) {
   std::uint64_t all = 0;
   for (const auto& b : releases->index().blocks) all += b.length;
   EXPECT_LT(again, all) << "only what had not arrived was asked for again";
+}
+
+// A server without working ranges sends the update to the zip; a zip cut off halfway is kept,
+// and the next run asks for the rest of it only. Its digest is checked over the whole.
+TEST_F(DeltaAttacks, AZipCutOffIsKeptAndResumed) {
+  const std::string zip = "/releases/" + releases->sha("bundle") + ".bin";
+  std::set<std::string> packs;
+  for (const auto& p : releases->index().packs) packs.insert("/releases/" + p.sha256 + ".bin");
+  std::size_t zip_size = 0;
+  {
+    Server server(files_of(releases->data, true, [&](Peer& p, const std::string& path, std::string& bytes) {
+      if (packs.contains(path)) {
+        p.send(answer(200, bytes));  // ranges ignored
+        return false;
+      }
+      if (path != zip) return true;
+      zip_size = bytes.size();
+      p.send(head(200, bytes.size()) + bytes.substr(0, bytes.size() / 2));
+      return false;
+    }));
+    EXPECT_EQ(update_job(service_settings(server.origin())), texts::download_interrupted);
+  }
+  EXPECT_EQ(listing(app()), installed);
+  std::optional<std::pair<std::size_t, std::size_t>> asked;
+  Server honest(files_of(releases->data, true, [&](Peer& p, const std::string& path, std::string& bytes) {
+    if (packs.contains(path)) {
+      p.send(answer(200, bytes));
+      return false;
+    }
+    if (path == zip) asked = range_of(p.request());
+    return true;
+  }));
+  EXPECT_EQ(update_job(service_settings(honest.origin())), "Ready");
+  expect_second_installed(honest.origin());
+  ASSERT_TRUE(asked) << "the zip was asked for with a Range";
+  EXPECT_EQ(asked->first, zip_size / 2);
+  EXPECT_EQ(asked->second, zip_size - 1);
+  EXPECT_FALSE(fs::exists(home.root() / ".quillmere-delta"));
 }
 
 TEST_F(DeltaAttacks, IndexesWhosePathsLeaveTheBundleOrRepeat) {

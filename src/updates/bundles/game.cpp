@@ -1,9 +1,12 @@
 #include "updates/bundles/game.hpp"
 
+#include <unistd.h>
+
 #include "platform/os/folder.hpp"
 #include "platform/os/parallel.hpp"
 #include "texts.hpp"
 #include "updates/bundles/paths.hpp"
+#include "updates/delta/fetched_store.hpp"
 #include "updates/bundles/stage.hpp"
 #include "updates/bundles/tools.hpp"
 
@@ -40,8 +43,17 @@ Result<Stage> staged(const fs::path& root, const MacGame& mac_game, const Downlo
 
 }  // namespace
 
-Download downloader(const net::ServiceClient& client, const std::string& ticket, const Events& events) {
-  return [client, ticket, events](const Artifact& artifact, const char* label) {
+Download downloader(const net::ServiceClient& client, const std::string& ticket, const Events& events,
+                    const std::optional<fs::path>& root) {
+  return [client, ticket, events, root](const Artifact& artifact, const char* label) {
+    if (root) {
+      const delta::FetchedStore store(*root);
+      if (store.open()) {
+        auto bytes = download_resumable(artifact, store.partial_path(artifact.sha256), client, ticket, events, label);
+        ::rmdir(store.folder().c_str());  // when nothing is kept in it
+        return bytes;
+      }
+    }
     return updates::download(artifact, client, ticket, events, label);
   };
 }
