@@ -3,13 +3,19 @@
 // whose paths leave the bundle, repeat or collide once case or Unicode form is ignored, an index
 // too large. Each ends with the player-facing text and nothing installed from it (the installed
 // game playable), or with the release installed through the zip where the zip can help.
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -21,6 +27,7 @@
 #include "quillmere/delta/bundle_index.hpp"
 #include "quillmere/delta/index_head.hpp"
 #include "quillmere/delta/zstd_frames.hpp"
+#include "relay.hpp"
 #include "release_files.hpp"
 #include "support/signing.hpp"
 #include "texts.hpp"
@@ -126,10 +133,12 @@ class DeltaAttacks : public ::testing::Test {
 
   // The job against the behaviour installs the second release; `through_zip`: by the zip (it
   // was asked for), else without it.
-  void expect_installed(const char* name, const Server::Behaviour& behaviour, bool through_zip) {
+  void expect_installed(const char* name, const Server::Behaviour& behaviour, bool through_zip,
+                        const std::function<void()>& before = {}) {
     SCOPED_TRACE(name);
     fs::remove_all(home.path() / "Library");
     fs::copy(pristine.path(), home.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    if (before) before();
     Server server(behaviour);
     EXPECT_EQ(update_job(service_settings(server.origin())), "Ready");
     expect_second_installed(server.origin());
@@ -173,6 +182,7 @@ class DeltaAttacks : public ::testing::Test {
 };
 
 Releases* DeltaAttacks::releases = nullptr;
+
 
 bool is_named(const std::string& path, const std::string& sha) { return path == "/releases/" + sha + ".bin"; }
 
@@ -360,6 +370,156 @@ TEST_F(DeltaAttacks, AZipCutOffIsKeptAndResumed) {
   EXPECT_EQ(asked->first, zip_size / 2);
   EXPECT_EQ(asked->second, zip_size - 1);
   EXPECT_FALSE(fs::exists(home.root() / ".quillmere-delta"));
+}
+
+// Every piece the update needs, as the packs and artifacts hold it, placed in the fetched store
+// as a cut-off run would have left it; `flip` changes one byte of each (same size).
+void plant_pieces(const Releases& releases, const fs::path& root, bool flip) {
+  const BundleIndex index = releases.index();
+  const fs::path store = root / ".quillmere-delta";
+  fs::create_directories(store);
+  ::chmod(store.c_str(), 0700);
+  auto plant = [&](const std::string& sha, std::string bytes) {
+    if (flip) bytes[bytes.size() / 2] ^= 1;
+    write_text(store / sha, bytes);
+  };
+  const fs::path artifacts = releases.data / "artifacts";
+  for (const auto& b : index.blocks)
+    plant(b.sha256, read_all(artifacts / index.packs[b.pack].sha256).substr(b.offset, b.length));
+  for (const auto& e : index.entries)
+    for (const auto& p : e.patches)
+      if (fs::exists(artifacts / p.patch.sha256)) plant(p.patch.sha256, read_all(artifacts / p.patch.sha256));
+  auto head = quillmere::delta::read_head(read_all(artifacts / releases.sha("index")));
+  plant(head->index.sha256, read_all(artifacts / head->index.sha256));
+}
+
+// Kept pieces damaged since they were fetched (a power cut, a bad disk block: the same size,
+// one byte changed) are checked, fetched again in the same run, and the update completes
+// without the zip.
+TEST_F(DeltaAttacks, DamagedKeptPiecesAreFetchedAgain) {
+  std::set<std::string> packs;
+  for (const auto& p : releases->index().packs) packs.insert("/releases/" + p.sha256 + ".bin");
+  std::atomic<int> pack_requests{0};
+  expect_installed("flipped kept pieces",
+                   files_of(releases->data, true,
+                            [&](Peer&, const std::string& path, std::string&) {
+                              if (packs.contains(path)) ++pack_requests;
+                              return true;
+                            }),
+                   false, [&] { plant_pieces(*releases, home.root(), true); });
+  EXPECT_GT(pack_requests.load(), 0) << "the damaged blocks were fetched again";
+  // Whole kept pieces are used as they are: nothing of the packs is fetched.
+  pack_requests = 0;
+  expect_installed("sound kept pieces",
+                   files_of(releases->data, true,
+                            [&](Peer&, const std::string& path, std::string&) {
+                              if (packs.contains(path)) ++pack_requests;
+                              return true;
+                            }),
+                   false, [&] { plant_pieces(*releases, home.root(), false); });
+  EXPECT_EQ(pack_requests.load(), 0);
+}
+
+// The launcher's scratch names holding something it did not write: each is removed (a link
+// itself, never what it points to) and made again, and the update completes.
+TEST_F(DeltaAttacks, ScratchNamesThatAreNotWhatTheLauncherWroteAreMadeAgain) {
+  TempDir outside;
+  write_text(outside / "precious", "keep me");
+  const fs::path store = home.root() / ".quillmere-delta";
+  const fs::path kept = home.root() / ".quillmere-index";
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"a file at the store", [&] { write_text(store, "x"); }},
+      {"a FIFO at the store", [&] { ASSERT_EQ(::mkfifo(store.c_str(), 0600), 0); }},
+      {"a link at the store", [&] { fs::create_directory_symlink(outside.path(), store); }},
+      {"an unusable folder at the store",
+       [&] {
+         fs::create_directory(store);
+         write_text(store / "x", "x");
+         ::chmod(store.c_str(), 0);
+       }},
+      {"a FIFO at the kept index", [&] { ASSERT_EQ(::mkfifo(kept.c_str(), 0600), 0); }},
+      {"a folder at the kept index", [&] { fs::create_directories(kept / "inside"); }},
+      {"a link at the kept index", [&] { fs::create_symlink(outside / "precious", kept); }},
+  };
+  for (const auto& [name, plant] : cases) {
+    expect_installed(name, files_of(releases->data, true), false, [&] {
+      fs::remove_all(kept);
+      plant();
+    });
+    EXPECT_EQ(read_all(outside / "precious"), "keep me");
+    EXPECT_EQ(fs::directory_iterator(outside.path()) == fs::directory_iterator(), false);
+    struct stat st {};
+    EXPECT_TRUE(::lstat(kept.c_str(), &st) == 0 && S_ISREG(st.st_mode)) << "the index is kept again";
+  }
+}
+
+// A full disk while the new bundle is written: the job ends with its sentence (no SIGBUS from a
+// page the file system could not supply), the installed game untouched; with room again, the
+// same pieces install it.
+TEST_F(DeltaAttacks, AFullDiskDuringAssemblyIsASentenceNotACrash) {
+  // A small file system of the test's own at the install root, in a mount namespace of its own.
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "no mount namespace here";
+  fs::remove_all(home.path() / "Library");
+  fs::copy(pristine.path(), home.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  const TempDir copy;
+  fs::copy(home.root(), copy.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  fs::remove_all(home.root());
+  fs::create_directories(home.root());
+  ASSERT_EQ(::mount("tmpfs", home.root().c_str(), "tmpfs", 0, "size=8m"), 0);
+  fs::copy(copy.path(), home.root(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  plant_pieces(*releases, home.root(), false);
+  // What is left: less than the patched 400 KiB art file needs.
+  struct statvfs vfs {};
+  ASSERT_EQ(::statvfs(home.root().c_str(), &vfs), 0);
+  const std::uint64_t free_bytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  write_text(home.root() / "filler", std::string(free_bytes - (64u << 10), 'f'));
+  {
+    Server server(files_of(releases->data, true));
+    EXPECT_EQ(update_job(service_settings(server.origin())), texts::check_permissions);
+    fs::remove(home.root() / "filler");
+    EXPECT_EQ(listing(app()), installed) << "the installed game untouched";
+    EXPECT_EQ(update_job(service_settings(server.origin())), "Ready");
+    expect_second_installed(server.origin());
+  }
+  ::umount2(home.root().c_str(), MNT_DETACH);
+}
+
+// With every connection cut after 100,000 bytes, each run keeps what arrived and the next goes
+// on from there: the update completes within a bounded number of runs, and the line carries at
+// most 1.2 times the bytes of a clean run (counted at the relay, TLS and all).
+TEST_F(DeltaAttacks, ConnectionsCutEvery100000BytesStillFinishTheUpdate) {
+  Server server(files_of(releases->data, true));
+  const int port = std::stoi(server.origin().substr(server.origin().rfind(':') + 1));
+  std::uint64_t clean = 0;
+  {
+    Relay relay(port, 0);
+    EXPECT_EQ(update_job(service_settings(relay.origin())), "Ready");
+    clean = relay.received();
+  }
+  expect_second_installed(server.origin());
+  fs::remove_all(home.path() / "Library");
+  fs::copy(pristine.path(), home.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+
+  Relay relay(port, 100'000);
+  int runs = 0;
+  std::string last;
+  while (runs < 30 && last != "Ready") {
+    last = update_job(service_settings(relay.origin()));
+    ++runs;
+    if (last != "Ready") {
+      ASSERT_EQ(last, texts::download_interrupted) << "run " << runs;
+    }
+  }
+  ASSERT_EQ(last, "Ready") << "after " << runs << " runs";
+  expect_second_installed(server.origin());
+  const auto paths = server.paths();
+  EXPECT_EQ(std::find(paths.begin(), paths.end(), "/releases/" + releases->sha("bundle") + ".bin"), paths.end());
+  const double ratio = static_cast<double>(relay.received()) / static_cast<double>(clean);
+  std::printf("cut every 100000 bytes: %d runs, %llu bytes vs %llu clean (%.3fx)\n", runs,
+              static_cast<unsigned long long>(relay.received()), static_cast<unsigned long long>(clean), ratio);
+  EXPECT_LE(ratio, 1.2);
+  EXPECT_LE(runs, static_cast<int>(clean / 50'000) + 2) << "each run gets on by a good part of its 100,000 bytes";
 }
 
 TEST_F(DeltaAttacks, IndexesWhosePathsLeaveTheBundleOrRepeat) {
