@@ -469,11 +469,11 @@ TEST_F(DeltaAttacks, AFullDiskDuringAssemblyIsASentenceNotACrash) {
   ASSERT_EQ(::mount("tmpfs", home.root().c_str(), "tmpfs", 0, "size=8m"), 0);
   fs::copy(copy.path(), home.root(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   plant_pieces(*releases, home.root(), false);
-  // What is left: less than the patched 400 KiB art file needs.
+  // What is left: one page, far less than the patched 400 KiB art file needs.
   struct statvfs vfs {};
   ASSERT_EQ(::statvfs(home.root().c_str(), &vfs), 0);
   const std::uint64_t free_bytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-  write_text(home.root() / "filler", std::string(free_bytes - (64u << 10), 'f'));
+  write_text(home.root() / "filler", std::string(free_bytes - 4096, 'f'));
   {
     Server server(files_of(releases->data, true));
     EXPECT_EQ(update_job(service_settings(server.origin())), texts::check_permissions);
