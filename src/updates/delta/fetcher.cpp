@@ -194,6 +194,12 @@ Result<void, Error> Fetcher::store(const Artifact& artifact, const FetchedStore&
                            count(chunk.size());
                            return {};
                          });
+    // A server that does not answer the range: the whole once more, from the start.
+    if (!got && got.error() == Error::no_ranges && *kept > 0 && attempt == 0) {
+      partial.reset();
+      into.drop_partial(artifact.sha256);
+      continue;
+    }
     // Cut off or stalled: what arrived stays in the partial file for the next request.
     if (!got && got.error() != Error::wrong_piece) return got;
     if (got && digest.hex() == artifact.sha256) {
