@@ -133,11 +133,26 @@ struct Transfer {
     return true;
   }
 
+  // One "Name: value" line to the sink; interim 1xx heads are skipped by the status check.
+  void report_header(std::string_view line) {
+    if (!sink.on_header || line.starts_with("HTTP/")) return;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    sink.on_header(line.substr(0, colon), value);
+  }
+
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self) {
     auto* t = static_cast<Transfer*>(self);
     std::size_t n = size * count;
     bool blank = (n == 2 && data[0] == '\r' && data[1] == '\n') || (n == 1 && data[0] == '\n');
     if (blank && !t->report_status()) return 0;
+    long code = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+    if (!blank && code >= 200) t->report_header({data, n});
     return n;
   }
 

@@ -49,11 +49,13 @@ enum class Failure {
   stopped,      // the body sink asked to stop
 };
 
-// Receives the response status once, then the body in chunks of at most 65,536 bytes as they
-// arrive. Returning false stops the transfer (perform then fails with stopped).
+// Receives the response's header lines (`on_header`, name and value, of the final answer only),
+// its status once, then the body in chunks of at most 65,536 bytes as they arrive. Returning
+// false stops the transfer (perform then fails with stopped) before another byte is taken.
 struct BodySink {
   std::function<bool(long status)> on_status;
   std::function<bool(std::span<const std::uint8_t> chunk)> on_chunk;
+  std::function<void(std::string_view name, std::string_view value)> on_header = {};
 };
 
 // Why a client cannot be made.

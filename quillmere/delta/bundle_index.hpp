@@ -83,8 +83,8 @@ std::string index_text(const BundleIndex& index);
 // The index in the text when every rule holds: digests of 64 lower-case hex digits, artifacts
 // within the artifact limit, blocks inside their packs, chunks inside their blocks and adding
 // up to their file, paths that stay inside the bundle (relative, no empty, "." or ".." parts,
-// no entry below another entry, none repeated), link targets that stay inside, and the limits
-// above. Otherwise the problem.
+// no entry below another entry, none repeated, also once folded as folded_path does), link
+// targets that stay inside, no file writable by group or others, and the limits above. Otherwise the problem.
 enum class IndexError {
   not_an_index,  // not the format, or a rule above broken
   bad_path,      // a path that leaves the bundle or repeats
@@ -96,6 +96,12 @@ Result<BundleIndex, IndexError> read_index(std::string_view text);
 // The wire form: one zstd frame of index_text, and its reading with the limits above.
 std::vector<std::uint8_t> encode_index(const BundleIndex& index);
 Result<BundleIndex, IndexError> decode_index(std::span<const std::uint8_t> bytes);
+
+// The path as a case-insensitive, normalising file system compares it: ASCII letters and the
+// letters of Latin-1 Supplement and Latin Extended-A (U+00C0-U+017F) in lower case, those in
+// canonical decomposition (a composed "é" and "e" + U+0301 are the same). Combining marks after
+// a base letter keep their order; other scripts are taken as they are.
+std::string folded_path(std::string_view path);
 
 // A path of the bundle that stays inside it: relative, no empty, "." or ".." part, no NUL.
 bool inside_path(std::string_view path);

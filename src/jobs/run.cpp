@@ -120,7 +120,7 @@ class Sequence {
     progress(events_, texts::label_verifying_game);
     if (!release_.mac_game) return fail(texts::verification_failed);
     const MacGame& mac_game = *release_.mac_game;
-    auto download = macos::game::downloader(client_, ticket_.ticket, events_);
+    auto download = macos::game::downloader(client_, ticket_.ticket, events_, root_);
     delta::DeltaSource delta(client_, ticket_.ticket, events_);
     auto executable = macos::game::prepare(root_, mac_game, release_.game.sha256, download, settings_, &delta);
     TRY(executable);

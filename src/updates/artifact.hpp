@@ -36,6 +36,15 @@ bool intact(const Artifact& artifact, const std::filesystem::path& file);
 Result<std::vector<std::uint8_t>> download(const Artifact& artifact, const net::ServiceClient& client,
                                            const std::string& ticket, const Events& events, const char* label);
 
+// As download, kept as it arrives in `partial` (a start of the artifact that an earlier
+// download received, taken first): the rest is asked for with a Range from its end, so a
+// download cut off goes on from there the next time. The whole is checked at the end; then, or
+// when its bytes are not the artifact's, the partial file goes. Without a usable partial file
+// (none can be written, or the service does not answer the range) it is a plain download.
+Result<std::vector<std::uint8_t>> download_resumable(const Artifact& artifact, const std::filesystem::path& partial,
+                                                     const net::ServiceClient& client, const std::string& ticket,
+                                                     const Events& events, const char* label);
+
 // The intact file at artifact_path(artifact, root), downloaded and written executable when it
 // is not there yet.
 Result<std::filesystem::path> install(const Artifact& artifact, const std::filesystem::path& root,

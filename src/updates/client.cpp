@@ -1,5 +1,7 @@
 #include "updates/client.hpp"
 
+#include <algorithm>
+
 #include "texts.hpp"
 
 namespace updates {
@@ -23,9 +25,23 @@ Result<void> get(const net::ServiceClient& client, const std::string& url, const
 
   long status = 0;
   const char* stopped_with = nullptr;
+  std::string content_range;
   net::BodySink sink;
+  sink.on_header = [&](std::string_view name, std::string_view value) {
+    if (name.size() == 13 && std::equal(name.begin(), name.end(), "content-range", [](char a, char b) {
+          return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+        }))
+      content_range = value;
+  };
   sink.on_status = [&](long s) {
     status = s;
+    // A 206 of another range than asked for (a cache's answer to someone else) is not one.
+    if (range && s == 206 &&
+        !content_range.starts_with("bytes " + std::to_string(range->first) + "-" +
+                                   std::to_string(range->first + range->length - 1) + "/")) {
+      status = 0;
+      return false;
+    }
     return s == wanted;
   };
   sink.on_chunk = [&](std::span<const std::uint8_t> chunk) {

@@ -18,7 +18,8 @@ Result<net::ServiceClient> client(const Settings& settings);
 // Gets each chunk of a 200 body; an error text stops the read with that text.
 using ChunkReader = std::function<Result<void>(std::span<const std::uint8_t>)>;
 
-// Part of a body: asked for with a Range header, and only a 206 answer will do.
+// Part of a body: asked for with a Range header, and only a 206 answer for exactly that range
+// will do (another status, or a 206 of another range, is texts::release_unavailable).
 struct ByteRange {
   std::uint64_t first = 0;
   std::uint64_t length = 0;

@@ -57,6 +57,7 @@ struct Case {
   const char* name;
   Server::Behaviour behaviour;
   const char* expected;
+  bool keeps_start = false;  // what arrived of the file is kept in the fetched store for the next run
 };
 
 std::string file_path(char digest) { return "/releases/" + std::string(64, digest) + ".bin"; }
@@ -75,7 +76,10 @@ class JobAttacks : public ::testing::Test {
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(update_job(service_settings(server.origin())), c.expected);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-    EXPECT_EQ(listing(home.path()), before);
+    Listing after = listing(home.path());
+    std::size_t kept = std::erase_if(after, [](const auto& e) { return e.first.find("/.quillmere-delta") != std::string::npos; });
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(kept, c.keeps_start ? 2u : 0u) << "the store and one partial file";
     EXPECT_LT(server.bytes_sent(), std::size_t{24} << 20);
     // The job got as far as the request under attack, and no further.
     auto paths = server.paths();
@@ -125,7 +129,7 @@ TEST_F(JobAttacks, OnTheGameBundle) {
       {"redirect", serving(manifest, redirected), texts::release_unavailable},
       {"endless body", serving(manifest, endless), texts::verification_failed},
       {"64 MiB", serving(manifest, sixty_four_mib), texts::verification_failed},
-      {"connection dropped mid-body", serving(manifest, dropped), texts::download_interrupted},
+      {"connection dropped mid-body", serving(manifest, dropped), texts::download_interrupted, true},
       {"other bytes of the right size", serving(manifest, [](Peer& p) { p.send(answer(200, std::string(5000, 'x'))); }),
        texts::verification_failed},
   };

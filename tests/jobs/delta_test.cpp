@@ -178,8 +178,9 @@ TEST_F(DeltaTest, WrongBytesInAPackOrPatchInstallNothing) {
   std::string new_art = art;
   new_art.replace(100 << 10, 2048, random_text(2048, 14));
   const auto second = publish(5, {{"levels.dat", random_text(300 << 10, 15)}, {"art.dat", new_art}});
-  // Every artifact of the second release but the zip, the index and the manifest's own files
-  // has one byte flipped: a pack and a patch that do not match their digests.
+  // Every artifact of the second release but the zip, the index head and the manifest's own
+  // files has one byte flipped: the index, a pack and a patch that do not match their digests.
+  // The index refuses the release (a wrong pack or patch alone falls back to the zip).
   std::set<std::string> own{second.mac_game->bundle.sha256, second.mac_game->index->sha256};
   for (const auto& a : service::artifacts_of(second)) own.insert(a.sha256);
   for (const auto& a : service::artifacts_of(first)) own.insert(a.sha256);

@@ -65,12 +65,42 @@ TEST(BundleIndex, RefusesPathsThatLeaveTheBundleOrRepeatAndPiecesThatDoNotFit) {
       {"short digest", [](BundleIndex& i) { i.blocks[0].sha256 = std::string(63, 'b'); }},
       {"full digest as a chunk id", [](BundleIndex& i) { i.entries[1].chunks[0].id = a; }},
       {"empty patch", [](BundleIndex& i) { i.entries[1].patches[0].patch.size = 0; }},
+      // Two names one case-insensitive, normalising volume cannot keep apart.
+      {"repeated but for case", [](BundleIndex& i) { i.entries[2].path = "contents/INFO.plist"; }},
+      {"below a file but for case", [](BundleIndex& i) { i.entries[2].path = "Contents/info.PLIST/x"; }},
+      {"composed and decomposed",
+       [](BundleIndex& i) {
+         i.entries[0].path = "Contents/Resources/caf\u00e9";   // é as one code point
+         i.entries[2].path = "Contents/Resources/cafe\u0301";  // e and a combining acute accent
+       }},
+      {"composed capital and decomposed small",
+       [](BundleIndex& i) {
+         i.entries[0].path = "Contents/Resources/\u00c5ngstr\u00f6m";
+         i.entries[2].path = "Contents/Resources/a\u030angstro\u0308m";
+       }},
+      {"group-writable file", [](BundleIndex& i) { i.entries[1].mode = 0775; }},
+      {"world-writable file", [](BundleIndex& i) { i.entries[0].mode = 0646; }},
   };
   for (const auto& [name, change] : cases) {
     BundleIndex index = sample();
     change(index);
     EXPECT_FALSE(read_index(index_text(index))) << name;
   }
+}
+
+TEST(BundleIndex, NamesThatStayApartOnACaseInsensitiveVolumeAreKept) {
+  const std::pair<const char*, const char*> apart[] = {
+      {"Contents/Resources/caf\u00e9", "Contents/Resources/caf\u00e8"},  // two accents
+      {"Contents/Resources/\u00e6", "Contents/Resources/ae"},           // a ligature is a letter of its own
+      {"Contents/Resources/a1", "Contents/Resources/a2"},
+  };
+  for (const auto& [one, other] : apart) {
+    BundleIndex index = sample();
+    index.entries[0].path = one;
+    index.entries[2].path = other;
+    EXPECT_TRUE(read_index(index_text(index))) << one << " and " << other;
+  }
+  EXPECT_EQ(folded_path("\u00c9t\u00c9"), folded_path("e\u0301te\u0301"));
 }
 
 TEST(IndexHead, ReadsBackAndHoldsItsLimits) {

@@ -21,6 +21,7 @@
 #include "updates/artifact.hpp"
 #include "updates/atomic_write.hpp"
 #include "updates/client.hpp"
+#include "updates/delta/fetcher.hpp"
 #include "jobs/job.hpp"
 #include "updates/manifest.hpp"
 
@@ -489,6 +490,35 @@ TEST(RawAnswers, DownloadsEndWhenTheyStallNotAfterATotalTime) {
       EXPECT_EQ(error, nullptr) << c.name << ": " << error;
     }
   }
+}
+
+// The delta update's head and index come as the packs do: a slow but steady line brings them
+// whatever the whole-call limit (here one second against a three-second body).
+TEST(RawAnswers, TheIndexHeadAndIndexEndWhenTheyStallNotAfterATotalTime) {
+  using namespace std::chrono_literals;
+  net::Limits limits;
+  limits.whole_call = 1s;
+  limits.stall_time = 2s;
+  limits.stall_floor = 1'000;
+  const std::string body(120 * 1024, 'i');
+  const updates::Artifact artifact{crypto::sha256_hex(body), body.size()};
+  hostile::Server server([&](hostile::Peer& conn) {  // 40 KiB a second
+    bool going = conn.send(head(body.size()));
+    for (std::size_t at = 0; going && at < body.size(); at += 4096) going = conn.pause(100ms) && conn.send(body.substr(at, 4096));
+  });
+  auto settings = dev_settings(server.origin());
+  settings.trust_root = dev_ca().pem();
+  auto client = net::ServiceClient::create(settings, limits);
+  ASSERT_TRUE(client);
+  auto [tx, rx] = channel::make<updates::Event>();
+  updates::delta::Fetcher fetcher(*client, ticket, tx, body.size() * 2);
+  auto head_bytes = fetcher.bytes(artifact, updates::delta::Error::bad_index);
+  EXPECT_TRUE(head_bytes) << "the head, in memory";
+  TempDir root;
+  const updates::delta::FetchedStore store(root.path());
+  ASSERT_TRUE(store.open());
+  EXPECT_TRUE(fetcher.store(artifact, store, updates::delta::Error::bad_index)) << "the index, into the store";
+  EXPECT_TRUE(store.verified(artifact.sha256, artifact.size));
 }
 
 TEST(RawAnswers, StallsEndAtTheRequestTimeLimit) {

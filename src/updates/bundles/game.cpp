@@ -1,5 +1,7 @@
 #include "updates/bundles/game.hpp"
 
+#include <unistd.h>
+
 #include "platform/os/durable.hpp"
 #include "platform/os/folder.hpp"
 #include "platform/os/parallel.hpp"
@@ -7,6 +9,7 @@
 // The downloader copies the job's event sender, whose queue needs Event complete.
 #include "jobs/job.hpp"
 #include "updates/bundles/paths.hpp"
+#include "updates/delta/fetched_store.hpp"
 #include "updates/bundles/stage.hpp"
 #include "updates/bundles/tools.hpp"
 
@@ -24,13 +27,15 @@ std::optional<fs::path> bundle_of(const fs::path& executable) {
   return bundle;
 }
 
-// The new bundle in a stage: through the index when there is one, else (or when that fails
-// for a reason other than the disk or a wrong digest) from the whole zip.
+// The new bundle in a stage: through the index when there is one, else (or when that fails in
+// a way the zip does not share) from the whole zip.
 Result<Stage> staged(const fs::path& root, const MacGame& mac_game, const Download& download, delta::DeltaSource* delta,
                      bool sealed) {
   if (delta && mac_game.index) {
+    delta->keep_zip(mac_game.bundle.sha256);
     auto built = delta->build(root, *mac_game.index, sealed);
-    if (built || !delta::falls_back(built.error())) return built;
+    if (built) return std::move(*built);
+    if (!delta::falls_back(built.error())) return fail(delta::text_of(built.error()));
   }
   auto bytes = download(mac_game.bundle, texts::label_downloading_quillmere);
   TRY(bytes);
@@ -41,8 +46,17 @@ Result<Stage> staged(const fs::path& root, const MacGame& mac_game, const Downlo
 
 }  // namespace
 
-Download downloader(const net::ServiceClient& client, const std::string& ticket, const Events& events) {
-  return [client, ticket, events](const Artifact& artifact, const char* label) {
+Download downloader(const net::ServiceClient& client, const std::string& ticket, const Events& events,
+                    const std::optional<fs::path>& root) {
+  return [client, ticket, events, root](const Artifact& artifact, const char* label) {
+    if (root) {
+      const delta::FetchedStore store(*root);
+      if (store.open()) {
+        auto bytes = download_resumable(artifact, store.partial_path(artifact.sha256), client, ticket, events, label);
+        ::rmdir(store.folder().c_str());  // when nothing is kept in it
+        return bytes;
+      }
+    }
     return updates::download(artifact, client, ticket, events, label);
   };
 }
@@ -107,7 +121,9 @@ Result<fs::path> prepare(const fs::path& root, const MacGame& mac_game, const st
   if (installed.executable && installed.bundle) {
     bool current = true;
     if (delta && mac_game.index) {
-      current = TRY(delta->current(root, *mac_game.index, game_sha256));
+      auto found = delta->current(root, *mac_game.index, game_sha256);
+      if (!found) return fail(delta::text_of(found.error()));
+      current = *found;
     }
     if (current) {
       // What an update cut off after its swap had fetched is of no use any more.

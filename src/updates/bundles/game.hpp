@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ inline constexpr const char* executable_in_bundle = "Contents/MacOS/quillmere";
 using Download = std::function<Result<std::vector<std::uint8_t>>(const Artifact& artifact, const char* label)>;
 
 // The real download: the artifact from the service with the ticket, progress on `events`.
-Download downloader(const net::ServiceClient& client, const std::string& ticket, const Events& events);
+// With `root`, a download cut off is kept in the install root's fetched store and goes on from
+// there the next time.
+Download downloader(const net::ServiceClient& client, const std::string& ticket, const Events& events,
+                    const std::optional<std::filesystem::path>& root = std::nullopt);
 
 // The executable of an installed bundle of the release: the one in place when it passes
 // verify_play, else the downloaded bundle (which must declare `game_sha256` as its

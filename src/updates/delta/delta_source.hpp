@@ -11,15 +11,12 @@
 #include "platform/net/http.hpp"
 #include "platform/result.hpp"
 #include "quillmere/delta/bundle_index.hpp"
+#include "updates/delta/errors.hpp"
 #include "updates/delta/installed_bundle.hpp"
 #include "updates/artifact.hpp"
 #include "updates/bundles/stage.hpp"
 
 namespace updates::delta {
-
-// Errors after which the whole zip is tried once: anything but the player's disk and bytes
-// that do not match their digests.
-bool falls_back(const char* error);
 
 class DeltaSource {
  public:
@@ -27,9 +24,9 @@ class DeltaSource {
 
   // For the bundle in root that passed verify_play (its seal holds): current when it declares the
   // release's game digest and its seal's listing is the one the index names (so every entry
-  // matches). When the index cannot be fetched it is not (the update then falls back to the
-  // zip); a wrong index is texts::verification_failed.
-  Result<bool> current(const std::filesystem::path& root, const Artifact& index, const std::string& game_sha256);
+  // matches). When the index cannot be had for a reason the zip does not share it is not (the
+  // update then falls back to the zip); otherwise the kind of the failure.
+  Result<bool, Error> current(const std::filesystem::path& root, const Artifact& index, const std::string& game_sha256);
 
   // What current() and build() start from, read ahead (it does not depend on the installed
   // bundle's check, so it runs side by side with it): the index, and the installed bundle's
@@ -38,31 +35,35 @@ class DeltaSource {
 
   // The stage with Quillmere.app built by the index, fetching only what the installed bundle
   // cannot give (`sealed`: its seal was verified just now). What was fetched stays in the
-  // install root until forget().
-  Result<macos::Stage> build(const std::filesystem::path& root, const Artifact& index, bool sealed);
+  // install root until finish().
+  Result<macos::Stage, Error> build(const std::filesystem::path& root, const Artifact& index, bool sealed);
 
   // With the release's bundle in place (installed by any path, or found current): the fetched
   // files go, and the index of the release is kept (root/.quillmere-index, its JSON text) as
   // the base the next release's index is patched from.
   void finish(const std::filesystem::path& root);
 
+  // The whole zip's partial download is kept in the fetched store along with the pieces.
+  void keep_zip(const std::string& sha256) { zip_ = sha256; }
+
  private:
   // The index, read once (and so is a failure to read it).
-  Result<const quillmere::delta::BundleIndex*> index(const std::filesystem::path& root, const Artifact& artifact);
+  Result<const quillmere::delta::BundleIndex*, Error> index(const std::filesystem::path& root, const Artifact& artifact);
 
   // The index through its head: the kept index when it is the same, else a patch to it, else
   // the whole index (kept in the fetched store, so a cut-off update does not fetch it again).
-  Result<const quillmere::delta::BundleIndex*> read_index_through_head(const std::filesystem::path& root,
+  Result<const quillmere::delta::BundleIndex*, Error> read_index_through_head(const std::filesystem::path& root,
                                                                        const Artifact& artifact);
 
   const net::ServiceClient& client_;
   std::string ticket_;
   const Events& events_;
   std::optional<quillmere::delta::BundleIndex> index_;
-  const char* index_error_ = nullptr;  // why the index could not be had, once it could not
+  std::optional<Error> index_error_;  // why the index could not be had, once it could not
   std::optional<InstalledBundle> installed_;
   std::string text_;  // the JSON text of index_
   std::set<std::string> keep_;  // what of the index's own pieces the fetched store keeps
+  std::string zip_;
 };
 
 }  // namespace updates::delta
