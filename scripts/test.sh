@@ -13,8 +13,12 @@ cmake --preset dev >/dev/null
 cmake --build build/dev -j "$jobs"
 
 # Drawing tests run headless on SDL's offscreen driver; the end-to-end tests get a real X server.
-SDL_VIDEODRIVER=offscreen ctest --test-dir build/dev -LE e2e -j "$jobs" --output-on-failure
+SDL_VIDEODRIVER=offscreen ctest --test-dir build/dev -LE 'e2e|delivery' -j "$jobs" --output-on-failure
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build/dev -L e2e --output-on-failure
+
+# Production delivery: nginx (a child of each test, on loopback) serving the released files in
+# front of the service, with whole update jobs and sign-ins through it.
+ctest --test-dir build/dev -L delivery -j 4 --output-on-failure
 
 # The desktop OpenGL 4.1 core back end (macOS's) on Mesa: only what its tests need, in windows on Xvfb.
 cmake --preset gl41 >/dev/null
