@@ -25,7 +25,7 @@ struct ServiceOptions {
   bool artifacts_elsewhere = false;
   // Each connection holds a worker from its handshake until it closes, also while it is idle
   // between requests (for at most the keep-alive time); past `workers`, connections wait.
-  std::size_t workers = 32;
+  std::size_t workers = 64;
   std::chrono::seconds keep_alive{5};
   // For a whole request head (and a small body), from the handshake or the end of the last
   // answer plus the keep-alive time.
