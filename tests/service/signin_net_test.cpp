@@ -1,6 +1,8 @@
 // The sign-in web site as a browser meets it: pages for valid queries, clear refusals without a
 // redirect, accounts that persist, and the redirect to the launcher's loopback listener.
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -95,13 +97,20 @@ TEST_F(SigninTest, GuessesSentAllAtOnceAreLimitedAlike) {
   Attempt attempt;
   std::vector<long> statuses(12);
   std::vector<std::thread> threads;
+  const auto started = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < statuses.size(); ++i)
     threads.emplace_back([&, i] {
       statuses[i] = https(service.url("/login"), {}, attempt.form(player, "guess-" + std::to_string(i))).status;
     });
   for (auto& t : threads) t.join();
-  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 401), 5);
-  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), 7);
+  // Five free guesses; past them one more each time a wait (1 s, then 2, 4, ...) has gone by
+  // while the burst lasted, on a busy machine perhaps one or two.
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const auto waits_over = static_cast<long>(std::floor(std::log2(seconds + 1)));
+  const auto wrong = std::count(statuses.begin(), statuses.end(), 401);
+  EXPECT_GE(wrong, 5);
+  EXPECT_LE(wrong, 5 + waits_over) << seconds << " s";
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), 12 - wrong);
 }
 
 TEST_F(SigninTest, GuessingIsSlowedPerAccountAtAnAddressAndPerAddress) {
