@@ -156,6 +156,8 @@ TEST_P(Protocol, AFirstInstallAndADeltaUpdateThroughTheShippedFrontAreTheRelease
     if (l.status == 206) ++partial;
   }
   EXPECT_GT(partial, 0u) << "the update fetched byte ranges";
+  const auto zip = release().mac_game->bundle;
+  EXPECT_FALSE(sent_whole(zip.sha256, zip.size, from)) << "a delta update, not the zip";
   // Every released file came from nginx; the service sent none.
   EXPECT_EQ(service.log().find("body bytes of"), std::string::npos) << service.log();
 }
