@@ -13,6 +13,7 @@ packages=(
   nlohmann-json3-dev libarchive-dev libplist-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev glslang-tools libopengl-dev libglx-mesa0
   libzstd-dev zstd
+  nginx wrk
   xvfb xdotool x11-utils xdg-utils chromium nodejs zip unzip
 )
 # npm may already come from elsewhere than Debian; only ask for Debian's when there is none.

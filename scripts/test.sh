@@ -14,8 +14,12 @@ cmake --preset dev >/dev/null
 cmake --build build/dev -j "$jobs"
 
 # Drawing tests run headless on SDL's offscreen driver; the end-to-end tests get a real X server.
-SDL_VIDEODRIVER=offscreen ctest --test-dir build/dev -LE e2e -j "$jobs" --output-on-failure
+SDL_VIDEODRIVER=offscreen ctest --test-dir build/dev -LE 'e2e|delivery' -j "$jobs" --output-on-failure
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build/dev -L e2e --output-on-failure
+
+# Production delivery: nginx (a child of each test, on loopback) serving the released files in
+# front of the service, with whole update jobs and sign-ins through it.
+ctest --test-dir build/dev -L delivery -j 4 --output-on-failure
 
 # The whole project with clang and libc++, the Mac's C++ library, and its unit tests: what
 # libstdc++ lets through and libc++ does not (an incomplete type in a container, a missing

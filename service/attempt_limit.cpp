@@ -1,59 +1,73 @@
 #include "service/attempt_limit.hpp"
 
+#include <algorithm>
+
 namespace service {
 namespace {
 
-// Keys are chosen by clients (any user name): past this many, old ones are swept out.
-constexpr std::size_t keys_kept = 1024;
+// Keys are chosen by clients (any user name, any address): past this many, quiet ones are swept.
+constexpr std::size_t keys_kept = 4096;
+
+std::chrono::seconds wait_after(const Pace& pace, std::size_t attempts) {
+  if (attempts < pace.free) return std::chrono::seconds(0);
+  const std::size_t doublings = std::min<std::size_t>(attempts - pace.free, 30);
+  return std::min(pace.longest_wait, pace.first_wait * (std::int64_t{1} << doublings));
+}
 
 }  // namespace
 
-AttemptLimit::AttemptLimit(std::size_t failures, std::chrono::seconds window, std::function<Clock::time_point()> now)
-    : failures_(failures), window_(window), now_(std::move(now)) {}
+AttemptLimit::AttemptLimit(Pace pace, std::function<Clock::time_point()> now) : pace_(pace), now_(std::move(now)) {}
 
-bool AttemptLimit::reached(const std::string& key) {
+Admission AttemptLimit::ready(const std::string& key) {
   std::lock_guard lock(mutex_);
-  return reached_locked(key, now_());
+  return ready_locked(key, now_());
 }
 
-void AttemptLimit::fail(const std::string& key) {
+void AttemptLimit::count(const std::string& key) {
   std::lock_guard lock(mutex_);
-  auto now = now_();
-  if (times_.size() >= keys_kept) forget_old(now);
-  times_[key].push_back(now);
+  count_locked(key, now_());
 }
 
-bool AttemptLimit::admit(const std::string& key) {
+Admission AttemptLimit::admit(const std::string& key) {
   std::lock_guard lock(mutex_);
-  auto now = now_();
-  if (reached_locked(key, now)) return false;
-  if (times_.size() >= keys_kept) forget_old(now);
-  times_[key].push_back(now);
-  return true;
+  const auto now = now_();
+  Admission admission = ready_locked(key, now);
+  if (admission) count_locked(key, now);
+  return admission;
 }
 
 void AttemptLimit::forgive(const std::string& key) {
   std::lock_guard lock(mutex_);
-  auto found = times_.find(key);
-  if (found == times_.end()) return;
-  found->second.pop_back();
-  if (found->second.empty()) times_.erase(found);
+  auto found = records_.find(key);
+  if (found == records_.end()) return;
+  if (--found->second.attempts == 0) records_.erase(found);
 }
 
-bool AttemptLimit::reached_locked(const std::string& key, Clock::time_point now) {
-  auto found = times_.find(key);
-  if (found == times_.end()) return false;
-  auto& times = found->second;
-  while (!times.empty() && now - times.front() >= window_) times.pop_front();
-  if (times.empty()) {
-    times_.erase(found);
-    return false;
+void AttemptLimit::clear(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  records_.erase(key);
+}
+
+Admission AttemptLimit::ready_locked(const std::string& key, Clock::time_point now) {
+  auto found = records_.find(key);
+  if (found == records_.end()) return {};
+  const Record& record = found->second;
+  if (now - record.last >= pace_.memory) {
+    records_.erase(found);
+    return {};
   }
-  return times.size() >= failures_;
+  const auto allowed = record.last + wait_after(pace_, record.attempts);
+  if (now >= allowed) return {};
+  const auto left = std::chrono::ceil<std::chrono::seconds>(allowed - now);
+  return {false, std::max(left, std::chrono::seconds(1))};
 }
 
-void AttemptLimit::forget_old(Clock::time_point now) {
-  std::erase_if(times_, [&](const auto& item) { return now - item.second.back() >= window_; });
+void AttemptLimit::count_locked(const std::string& key, Clock::time_point now) {
+  if (records_.size() >= keys_kept)
+    std::erase_if(records_, [&](const auto& item) { return now - item.second.last >= pace_.memory; });
+  Record& record = records_[key];
+  ++record.attempts;
+  record.last = now;
 }
 
 }  // namespace service

@@ -4,6 +4,7 @@
 
 #include "platform/json.hpp"
 #include "quillmere/wire/wire.hpp"
+#include "service/client_address.hpp"
 #include "service/form.hpp"
 #include "service/http_answers.hpp"
 #include "service/routes.hpp"
@@ -39,23 +40,35 @@ void error_answer(httplib::Response& res, int status, const char* error) {
   json_answer(res, status, json::write(body));
 }
 
+void too_many(httplib::Response& res, std::chrono::seconds retry_after) {
+  error_answer(res, 429, "too many attempts");
+  res.set_header("Retry-After", std::to_string(retry_after.count()));
+}
+
 }  // namespace
 
 void add_auth_routes(httplib::Server& server, ServiceState& state) {
   server.Post("/api/auth/exchange", [&state](const httplib::Request& req, httplib::Response& res) {
+    const std::string client = address_key(client_address(req, state.trusted_proxies));
     auto request = parse_exchange(req.body);
     if (!request) {
-      bool too_many = state.sessions.refuse(req.remote_addr);
-      return too_many ? error_answer(res, 429, "too many attempts") : error_answer(res, 400, "malformed request");
+      Admission admitted = state.sessions.refuse(client);
+      return admitted ? error_answer(res, 400, "malformed request") : too_many(res, admitted.retry_after);
     }
-    ExchangeResult result = state.sessions.exchange(req.remote_addr, request->code, request->port, request->verifier);
+    ExchangeResult result = state.sessions.exchange(client, request->code, request->port, request->verifier);
     switch (result.outcome) {
       case Exchange::Granted:
         return json_answer(res, 200, quillmere::wire::to_json({result.ticket.username, result.ticket.ticket}));
       case Exchange::Refused: return error_answer(res, 401, "code not valid");
-      case Exchange::TooMany: return error_answer(res, 429, "too many attempts");
+      case Exchange::TooMany: return too_many(res, result.retry_after);
       case Exchange::Failed: return error_answer(res, 500, "no ticket could be made");
     }
+  });
+
+  // Whether a bearer ticket is valid, for a proxy that checks tickets before it serves files
+  // itself: 204, or 401, 403 or 503 as a release request would be answered.
+  server.Get("/api/auth/check", [&state](const httplib::Request& req, httplib::Response& res) {
+    if (authorized(state.sessions, req, res)) empty_answer(res, 204);
   });
 
   server.Post("/api/auth/revoke", [&state](const httplib::Request& req, httplib::Response& res) {

@@ -21,7 +21,8 @@ bool regular_file(const std::filesystem::path& path, std::uint64_t* size = nullp
 
 }  // namespace
 
-Result<void, std::string> check_data_folder(const DataFolder& folder, const PublicKey& release_key) {
+Result<void, std::string> check_data_folder(const DataFolder& folder, const PublicKey& release_key,
+                                            Artifacts artifacts) {
   struct stat st {};
   if (::stat(folder.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return fail("the data folder " + folder.root.string() + " does not exist");
@@ -40,6 +41,7 @@ Result<void, std::string> check_data_folder(const DataFolder& folder, const Publ
                            "sign it again with quillmere-release refresh\n",
                    static_cast<unsigned long long>(*release->expires));
   }
+  if (artifacts == Artifacts::elsewhere) return {};
   auto all_stored = [&](const std::vector<Artifact>& named) -> Result<void, std::string> {
     for (const Artifact& artifact : named) {
       std::uint64_t size = 0;

@@ -27,10 +27,14 @@ struct DataFolder {
   std::filesystem::path imported_accounts() const { return root / "players" / "accounts.json.imported"; }
 };
 
+// Whether the service holds the artifacts itself, or another server (a CDN, a web server with
+// a copy of artifacts/) serves them and the service only the manifest and sign-in.
+enum class Artifacts { here, elsewhere };
+
 // Succeeds when the folder holds everything the service serves: a manifest that verifies with the
-// release key, every artifact it names at its size (with what its bundle index names), and the
-// hub documents.
-// Otherwise a message naming the first problem.
-Result<void, std::string> check_data_folder(const DataFolder& folder, const PublicKey& release_key);
+// release key, the hub documents, and (when they are here) every artifact the manifest names at
+// its size, with what its bundle index names. Otherwise a message naming the first problem.
+Result<void, std::string> check_data_folder(const DataFolder& folder, const PublicKey& release_key,
+                                            Artifacts artifacts = Artifacts::here);
 
 }  // namespace service

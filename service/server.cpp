@@ -7,7 +7,9 @@
 #include <httplib.h>
 
 #include "dev_paths.hpp"
+#include "service/client_address.hpp"
 #include "service/data_folder.hpp"
+#include "service/head_deadline.hpp"
 #include "service/http_answers.hpp"
 #include "service/routes.hpp"
 #include "service/service_state.hpp"
@@ -32,17 +34,38 @@ std::optional<long> number(const std::string& text, long low, long high) {
   return value;
 }
 
-void log_request(const httplib::Request& req, const httplib::Response& res) {
+void log_request(const httplib::Request& req, const httplib::Response& res, const ServiceState& state) {
   // The path only: queries and bodies may carry codes, verifiers, tickets or passwords.
-  std::fprintf(stderr, "%s %s %s %d\n", req.remote_addr.c_str(), req.method.c_str(), req.path.c_str(), res.status);
+  const std::string client = client_address(req, state.trusted_proxies);
+  std::fprintf(stderr, "%s %s %s %d\n", client.c_str(), req.method.c_str(), req.path.c_str(), res.status);
 }
 
-void configure(httplib::Server& server, ServiceState& state) {
+// Whether the request comes with a body still to be read.
+bool has_body(const httplib::Request& req) {
+  return req.has_header("Transfer-Encoding") ||
+         (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+}
+
+void configure(httplib::SSLServer& server, ServiceState& state, const ServiceOptions& options, HeadDeadline& deadline) {
   add_release_routes(server, state);
   add_auth_routes(server, state);
   add_hub_routes(server, state);
   add_signin_routes(server, state);
-  server.set_logger(log_request);
+  deadline.watch(server.ssl_context());
+  using Answer = httplib::Server::HandlerResponse;
+  server.set_pre_routing_handler([&deadline](const httplib::Request& req, httplib::Response&) {
+    if (!has_body(req)) deadline.request_read(req.ssl);
+    return Answer::Unhandled;
+  });
+  server.set_post_routing_handler(
+      [&deadline](const httplib::Request& req, httplib::Response&) { deadline.request_read(req.ssl); });
+  server.set_logger([&state, &deadline](const httplib::Request& req, const httplib::Response& res) {
+    log_request(req, res, state);
+    deadline.answered(req.ssl);
+  });
+  const std::size_t workers = options.workers;
+  server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+  server.set_keep_alive_timeout(options.keep_alive.count());
   server.set_payload_max_length(request_limit);
   server.set_read_timeout(5, 0);
   server.set_write_timeout(30, 0);
@@ -52,7 +75,6 @@ void configure(httplib::Server& server, ServiceState& state) {
   // Answers go out in several writes (head, then body); without this, a short request right
   // after an answer waits for a delayed acknowledgement (40 ms on Linux).
   server.set_tcp_nodelay(true);
-  using Answer = httplib::Server::HandlerResponse;
   server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
     if (res.status != 404 || !res.body.empty()) return Answer::Unhandled;
     html_answer(res, 404, notice_page(texts::site_not_found));
@@ -114,6 +136,30 @@ constexpr Option options_taken[] = {
     {"--ticket-lifetime", [](ServiceOptions& o, const std::string& name, const std::string& value) {
        return lifetime(o.lifetimes.ticket, name, value);
      }},
+    {"--trusted-proxy", [](ServiceOptions& o, const std::string&, const std::string& value) -> Problem {
+       // Compared with the peer's address as the library writes it.
+       if (!ip_address(value)) return "--trusted-proxy takes an IP address";
+       o.trusted_proxies.push_back(value);
+       return std::nullopt;
+     }},
+    {"--workers", [](ServiceOptions& o, const std::string&, const std::string& value) -> Problem {
+       auto workers = number(value, 1, 1024);
+       if (!workers) return "--workers takes a number from 1 to 1024";
+       o.workers = static_cast<std::size_t>(*workers);
+       return std::nullopt;
+     }},
+    {"--keep-alive", [](ServiceOptions& o, const std::string&, const std::string& value) -> Problem {
+       auto seconds = number(value, 1, 3600);
+       if (!seconds) return "--keep-alive takes a number of seconds from 1 to 3600";
+       o.keep_alive = std::chrono::seconds(*seconds);
+       return std::nullopt;
+     }},
+    {"--head-deadline", [](ServiceOptions& o, const std::string&, const std::string& value) -> Problem {
+       auto seconds = number(value, 1, 3600);
+       if (!seconds) return "--head-deadline takes a number of seconds from 1 to 3600";
+       o.head_deadline = std::chrono::seconds(*seconds);
+       return std::nullopt;
+     }},
 };
 
 }  // namespace
@@ -126,6 +172,11 @@ Result<ServiceOptions, std::string> parse_service_options(std::span<const std::s
   bool cert_given = false, key_given = false;
   for (std::size_t i = 0; i < args.size(); i += 2) {
     const std::string& name = args[i];
+    if (name == "--artifacts-elsewhere") {  // the one flag without a value
+      options.artifacts_elsewhere = true;
+      i -= 1;
+      continue;
+    }
     if (name == "--help" || name == "-h") {
       options.help = true;
       return options;
@@ -156,7 +207,8 @@ std::unique_ptr<ServiceState> state_to_serve(const ServiceOptions& options) {
     return nullptr;
   }
   DataFolder folder{options.data};
-  if (auto checked = check_data_folder(folder, *release_key); !checked) {
+  const auto artifacts = options.artifacts_elsewhere ? Artifacts::elsewhere : Artifacts::here;
+  if (auto checked = check_data_folder(folder, *release_key, artifacts); !checked) {
     std::fprintf(stderr, "quillmere-service: cannot serve: %s\n", checked.error().c_str());
     return nullptr;
   }
@@ -165,6 +217,7 @@ std::unique_ptr<ServiceState> state_to_serve(const ServiceOptions& options) {
     std::fprintf(stderr, "quillmere-service: cannot serve: %s\n", opened.error().c_str());
     return nullptr;
   }
+  (*opened)->trusted_proxies = options.trusted_proxies;
   // Checked now, so a broken document is reported at start-up rather than at the first request.
   (*opened)->hub.status.current();
   (*opened)->hub.news.current();
@@ -207,7 +260,8 @@ int run_service(const ServiceOptions& options) {
                  options.key.c_str());
     return 1;
   }
-  configure(server, *state);
+  HeadDeadline deadline(options.head_deadline, options.keep_alive);
+  configure(server, *state, options, deadline);
 
   // A client that goes away mid-answer must not end the service.
   std::signal(SIGPIPE, SIG_IGN);
@@ -225,7 +279,8 @@ int run_service(const ServiceOptions& options) {
     server.stop();
   }).detach();
 
-  std::fprintf(stderr, "quillmere-service: serving %s\n", options.data.c_str());
+  std::fprintf(stderr, "quillmere-service: serving %s%s\n", options.data.c_str(),
+               options.artifacts_elsewhere ? " (artifacts served elsewhere)" : "");
   std::printf("listening on 127.0.0.1:%d\n", port);
   std::fflush(stdout);
   bool clean = server.listen_after_bind();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/result.hpp"
 #include "service/sessions.hpp"
@@ -18,18 +19,32 @@ struct ServiceOptions {
   std::filesystem::path key;          // its private key, PEM
   std::filesystem::path release_key;  // the release key (private or public PEM) manifests must verify with
   Lifetimes lifetimes;
+  // Peers (a proxy in front) whose X-Forwarded-For names the client the attempt limits count.
+  std::vector<std::string> trusted_proxies;
+  // The artifacts are served by another server: start without holding them.
+  bool artifacts_elsewhere = false;
+  // Each connection holds a worker from its handshake until it closes, also while it is idle
+  // between requests (for at most the keep-alive time); past `workers`, connections wait.
+  std::size_t workers = 64;
+  std::chrono::seconds keep_alive{5};
+  // For a whole request head (and a small body), from the handshake or the end of the last
+  // answer plus the keep-alive time.
+  std::chrono::seconds head_deadline{10};
   bool help = false;  // --help: print the usage, nothing else
 };
 
 // --port N --data DIR [--cert PEM --key PEM] [--release-key PEM]
-// [--code-lifetime SECONDS] [--ticket-lifetime SECONDS]; the certificate and keys default to the
-// development ones of this build tree; or --help. A message naming the problem when the arguments
-// are wrong.
+// [--code-lifetime SECONDS] [--ticket-lifetime SECONDS] [--trusted-proxy ADDR]...
+// [--artifacts-elsewhere] [--workers N] [--keep-alive SECONDS] [--head-deadline SECONDS]; the
+// certificate and keys default to the development ones of this build tree; or --help. A message
+// naming the problem when the arguments are wrong.
 Result<ServiceOptions, std::string> parse_service_options(std::span<const std::string> args);
 
 inline constexpr const char* service_usage =
     "usage: quillmere-service --port N --data DIR [--cert PEM --key PEM] [--release-key PEM]\n"
     "                         [--code-lifetime SECONDS] [--ticket-lifetime SECONDS]\n"
+    "                         [--trusted-proxy ADDR]... [--artifacts-elsewhere]\n"
+    "                         [--workers N] [--keep-alive SECONDS] [--head-deadline SECONDS]\n"
     "       quillmere-service --help\n";
 
 // Checks the data folder, serves until SIGINT or SIGTERM, and returns the exit status. Prints

@@ -29,7 +29,7 @@ void report(const std::string& failure) {
 Sessions::Sessions(sql::Connection db, Lifetimes lifetimes, std::function<Clock::time_point()> now)
     : lifetimes_(lifetimes),
       now_(std::move(now)),
-      failures_(exchange_attempts, attempt_window, now_),
+      failures_(exchange_pace, now_),
       db_(std::move(db)) {}
 
 std::int64_t Sessions::now_ms() const {
@@ -65,7 +65,7 @@ std::optional<std::string> Sessions::issue_code(const std::string& username, std
 
 ExchangeResult Sessions::exchange(const std::string& client, const std::string& code, std::uint16_t port,
                                   const std::string& verifier) {
-  if (failures_.reached(client)) return {Exchange::TooMany, {}};
+  if (auto ready = failures_.ready(client); !ready) return {Exchange::TooMany, {}, ready.retry_after};
   std::string challenge = crypto::base64url(crypto::sha256(crypto::bytes_of(verifier)));
   std::unique_lock lock(mutex_);
   auto redeemed = redeem(code, port, challenge, now_ms());
@@ -75,7 +75,7 @@ ExchangeResult Sessions::exchange(const std::string& client, const std::string& 
     return {Exchange::Failed, {}};
   }
   if (!*redeemed) {
-    failures_.fail(client);
+    failures_.count(client);
     return {Exchange::Refused, {}};
   }
   return **redeemed;
@@ -115,10 +115,10 @@ Result<std::optional<ExchangeResult>, std::string> Sessions::redeem(const std::s
   return Redeemed(ExchangeResult{Exchange::Granted, Ticket{username, *ticket}});
 }
 
-bool Sessions::refuse(const std::string& client) {
-  if (failures_.reached(client)) return true;
-  failures_.fail(client);
-  return false;
+Admission Sessions::refuse(const std::string& client) {
+  Admission ready = failures_.ready(client);
+  if (ready) failures_.count(client);
+  return ready;
 }
 
 TicketState Sessions::check(const std::string& ticket) {

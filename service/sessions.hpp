@@ -19,9 +19,8 @@ struct Lifetimes {
   std::chrono::seconds ticket{12 * 3600};
 };
 
-// Bad exchanges from one client within a minute before it is turned away.
-inline constexpr int exchange_attempts = 5;
-inline constexpr std::chrono::seconds attempt_window{60};
+// Bad exchanges from one client address before it is slowed down, and how.
+inline constexpr Pace exchange_pace{5, std::chrono::seconds(1), std::chrono::seconds(60), std::chrono::minutes(15)};
 
 struct Ticket {
   std::string username;
@@ -31,7 +30,8 @@ struct Ticket {
 enum class Exchange { Granted, Refused, TooMany, Failed };
 struct ExchangeResult {
   Exchange outcome;
-  Ticket ticket;  // when Granted
+  Ticket ticket;                     // when Granted
+  std::chrono::seconds retry_after{};  // when TooMany
 };
 
 // Unknown: never issued (or long forgotten). Ended: expired or revoked. Unavailable: the
@@ -51,9 +51,9 @@ class Sessions {
   // refuse) count against the client.
   ExchangeResult exchange(const std::string& client, const std::string& code, std::uint16_t port,
                           const std::string& verifier);
-  // Records a bad exchange that never reached a code (a malformed body); true when the client
-  // has already made too many.
-  bool refuse(const std::string& client);
+  // Records a bad exchange that never reached a code (a malformed body); not admitted when the
+  // client is already being slowed down.
+  Admission refuse(const std::string& client);
 
   TicketState check(const std::string& ticket);
   // Ends a valid ticket at once; the state it had before.

@@ -78,16 +78,18 @@ TEST_F(SessionsTest, TicketsEndByExpiryOrRevoke) {
   EXPECT_EQ(sessions.check(kept), TicketState::Ended);
 }
 
-TEST_F(SessionsTest, RepeatedBadExchangesAreTurnedAwayForAMinute) {
+TEST_F(SessionsTest, RepeatedBadExchangesSlowTheClientDown) {
   std::string good = code();
-  for (int i = 0; i < service::exchange_attempts - 1; ++i) EXPECT_EQ(trade(std::string(64, 'f')).outcome, Exchange::Refused);
-  EXPECT_FALSE(sessions.refuse("127.0.0.1"));  // a malformed request is the last bad one allowed
-  now += 30s;
-  EXPECT_EQ(trade(good).outcome, Exchange::TooMany);
-  EXPECT_TRUE(sessions.refuse("127.0.0.1"));
-  EXPECT_EQ(trade(code(), 50000, verifier, "10.0.0.2").outcome, Exchange::Granted) << "other clients are not limited";
-  now += 30s;
-  // The first failures have left the window; the good code was not spent by the refusal.
+  for (std::size_t i = 0; i < service::exchange_pace.free - 1; ++i)
+    EXPECT_EQ(trade(std::string(64, 'f')).outcome, Exchange::Refused);
+  EXPECT_TRUE(sessions.refuse("127.0.0.1"));  // a malformed request is the last free bad one
+  auto turned = trade(good);
+  EXPECT_EQ(turned.outcome, Exchange::TooMany);
+  EXPECT_EQ(turned.retry_after, service::exchange_pace.first_wait);
+  EXPECT_FALSE(sessions.refuse("127.0.0.1"));
+  EXPECT_EQ(trade(code(), 50000, verifier, "10.0.0.2").outcome, Exchange::Granted) << "other clients are not slowed";
+  now += service::exchange_pace.first_wait;
+  // The good code was not spent by the refusal.
   EXPECT_EQ(trade(good).outcome, Exchange::Granted);
 }
 

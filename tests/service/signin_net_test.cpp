@@ -1,6 +1,8 @@
 // The sign-in web site as a browser meets it: pages for valid queries, clear refusals without a
 // redirect, accounts that persist, and the redirect to the launcher's loopback listener.
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -95,29 +97,43 @@ TEST_F(SigninTest, GuessesSentAllAtOnceAreLimitedAlike) {
   Attempt attempt;
   std::vector<long> statuses(12);
   std::vector<std::thread> threads;
+  const auto started = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < statuses.size(); ++i)
     threads.emplace_back([&, i] {
       statuses[i] = https(service.url("/login"), {}, attempt.form(player, "guess-" + std::to_string(i))).status;
     });
   for (auto& t : threads) t.join();
-  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 401), 5);
-  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), 7);
+  // Five free guesses; past them one more each time a wait (1 s, then 2, 4, ...) has gone by
+  // while the burst lasted, on a busy machine perhaps one or two.
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const auto waits_over = static_cast<long>(std::floor(std::log2(seconds + 1)));
+  const auto wrong = std::count(statuses.begin(), statuses.end(), 401);
+  EXPECT_GE(wrong, 5);
+  EXPECT_LE(wrong, 5 + waits_over) << seconds << " s";
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), 12 - wrong);
 }
 
-TEST_F(SigninTest, GuessingIsTurnedAwayPerAccountAndPerAddress) {
-  Service service(data.root);
+TEST_F(SigninTest, GuessingIsSlowedPerAccountAtAnAddressAndPerAddress) {
+  Service service(data.root, {"--trusted-proxy", "127.0.0.2"});
   Attempt attempt;
-  auto log_in = [&](const std::string& username, const std::string& password) {
-    return https(service.url("/login"), {}, attempt.form(username, password));
+  auto log_in = [&](const std::string& username, const std::string& password, const std::string& forwarded = "") {
+    std::vector<std::string> headers;
+    if (!forwarded.empty()) headers.push_back("X-Forwarded-For: " + forwarded);
+    return https(service.url("/login"), headers, attempt.form(username, password));
   };
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(log_in(player, "guess-" + std::to_string(i)).status, 401);
+  // Forwarded addresses are believed only from the trusted proxy, not from this client.
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(log_in(player, "guess-" + std::to_string(i), "198.51.100." + std::to_string(i)).status, 401);
   // Even the right password now waits: the guesser cannot tell it from a wrong one.
   Reply limited = log_in(player, player_password);
   EXPECT_EQ(limited.status, 429);
   EXPECT_EQ(limited.header("location"), "");
-  EXPECT_EQ(limited.header("retry-after"), "60");
+  EXPECT_EQ(limited.header("retry-after"), "1");
   EXPECT_NE(limited.body.find("Too many sign-in attempts. Wait a minute, then try again."), std::string::npos);
   EXPECT_NE(limited.body.find("<form method=post"), std::string::npos) << "the player can try again later";
+  // Slowed, never locked: after the wait the right password signs in.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(sign_in(service, attempt).size(), 64u);
 
   // Other accounts still sign in, until one address has guessed at too many of them.
   Attempt other;
@@ -125,6 +141,21 @@ TEST_F(SigninTest, GuessingIsTurnedAwayPerAccountAndPerAddress) {
   EXPECT_EQ(sign_in(service, other, "morgana", "fata-morgana").size(), 64u);
   for (int i = 0; i < 15; ++i) EXPECT_EQ(log_in("name" + std::to_string(i), "guess").status, 401);
   EXPECT_EQ(log_in("morgana", "fata-morgana").status, 429);
+}
+
+TEST_F(SigninTest, RegistrationIsSlowedPerAddress) {
+  Service service(data.root);
+  Attempt attempt;
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(https(service.url("/register"), {}, attempt.form("apprentice" + std::to_string(i), "long-enough")).status,
+              303);
+  Reply limited = https(service.url("/register"), {}, attempt.form("apprentice9", "long-enough"));
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_EQ(limited.header("retry-after"), "30");
+  EXPECT_NE(limited.body.find("<form method=post"), std::string::npos);
+  // Refused before any hashing: no account was made; the ones made sign in.
+  EXPECT_EQ(sign_in(service, attempt, "apprentice9", "long-enough"), "");
+  EXPECT_EQ(sign_in(service, attempt, "apprentice4", "long-enough").size(), 64u);
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ TEST(ServiceStartup, RefusesBadCommandLines) {
       {"--port", "0"},
       {"--port", "0", "--data", data.root.string(), "--cert", "/nonexistent.pem"},
       {"--port", "0", "--data", data.root.string(), "--verbose", "yes"},
+      {"--port", "0", "--data", data.root.string(), "--trusted-proxy", "the-proxy"},
+      {"--port", "0", "--data", data.root.string(), "--workers", "0"},
+      {"--port", "0", "--data", data.root.string(), "--keep-alive", "0"},
+      {"--port", "0", "--data", data.root.string(), "--head-deadline", "soon"},
   };
   for (const auto& args : lines) {
     Finished run = start_service(args);
@@ -68,6 +72,28 @@ TEST(ServiceStartup, RefusesBadCommandLines) {
                                      (data.root / "status.json").string(), "--key", (data.root / "news.json").string()});
   EXPECT_EQ(bad_cert.status, 1) << bad_cert.output;
   EXPECT_NE(bad_cert.output.find("cannot be used"), std::string::npos);
+}
+
+TEST(ServiceStartup, WithArtifactsElsewhereItStartsWithoutThemButNotWithoutAGoodManifest) {
+  DataFolder data;
+  fs::remove_all(data.root / "artifacts");
+  Finished refused = start_service({"--port", "0", "--data", data.root.string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("is not in"), std::string::npos) << refused.output;
+  {
+    Service service(data.root, {"--artifacts-elsewhere"});
+    const std::string ticket = ticket_for(service);
+    EXPECT_EQ(https(service.url("/releases/macos-arm64.json"), {bearer(ticket)}).status, 200);
+    EXPECT_EQ(https(service.url("/api/auth/check"), {bearer(ticket)}).status, 204);
+    EXPECT_EQ(https(service.url("/api/auth/check")).status, 401);
+    EXPECT_EQ(https(service.url("/releases/" + std::string(64, 'a') + ".bin"), {bearer(ticket)}).status, 404);
+  }
+  std::string text = read_text(data.root / "releases/macos-arm64.json");
+  text.replace(text.find("0.9.1"), 5, "9.9.9");
+  write_text(data.root / "releases/macos-arm64.json", text);
+  Finished tampered = start_service({"--port", "0", "--data", data.root.string(), "--artifacts-elsewhere"});
+  EXPECT_EQ(tampered.status, 1);
+  EXPECT_NE(tampered.output.find("does not verify"), std::string::npos) << tampered.output;
 }
 
 TEST(ServiceStartup, BothToolsAnswerHelpWithTheirUsage) {

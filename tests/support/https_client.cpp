@@ -30,6 +30,11 @@ size_t on_header(char* data, size_t size, size_t count, void* out) {
 }  // namespace
 
 Reply https(const std::string& url, const std::vector<std::string>& headers, const std::optional<std::string>& body) {
+  return https_from("", url, headers, body);
+}
+
+Reply https_from(const std::string& source, const std::string& url, const std::vector<std::string>& headers,
+                 const std::optional<std::string>& body) {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   Reply reply;
   CURL* curl = ready ? curl_easy_init() : nullptr;
@@ -43,6 +48,7 @@ Reply https(const std::string& url, const std::vector<std::string>& headers, con
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  if (!source.empty()) curl_easy_setopt(curl, CURLOPT_INTERFACE, ("host!" + source).c_str());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);

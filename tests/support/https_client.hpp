@@ -19,3 +19,6 @@ struct Reply {
 // `body` makes it a POST (an empty body is sent with Content-Length: 0).
 Reply https(const std::string& url, const std::vector<std::string>& headers = {},
             const std::optional<std::string>& body = std::nullopt);
+// The same from the loopback address `source` (127.0.0.3, ...), as another client machine.
+Reply https_from(const std::string& source, const std::string& url, const std::vector<std::string>& headers = {},
+                 const std::optional<std::string>& body = std::nullopt);

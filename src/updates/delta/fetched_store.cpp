@@ -7,6 +7,7 @@
 #include "platform/crypto.hpp"
 #include "platform/os/regular_file.hpp"
 #include "platform/os/atomic_file.hpp"
+#include "platform/os/write_all.hpp"
 #include "texts.hpp"
 
 namespace updates::delta {
