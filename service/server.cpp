@@ -1,5 +1,6 @@
 #include "service/server.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -32,9 +33,22 @@ std::optional<long> number(const std::string& text, long low, long high) {
   return value;
 }
 
+long long monotonic_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// When the request being answered on this thread arrived (a connection's requests are answered
+// one after another on one thread).
+thread_local long long asked_at = 0;
+
 void log_request(const httplib::Request& req, const httplib::Response& res) {
   // The path only: queries and bodies may carry codes, verifiers, tickets or passwords.
   std::fprintf(stderr, "%s %s %s %d\n", req.remote_addr.c_str(), req.method.c_str(), req.path.c_str(), res.status);
+  // On the machine's monotonic clock, so that a benchmark can tell which requests waited for
+  // which answers.
+  std::fprintf(stderr, "quillmere-service: %s %s %d from port %d asked at %lld ms, answered at %lld ms\n",
+               req.method.c_str(), req.path.c_str(), res.status, req.remote_port, asked_at, monotonic_ms());
 }
 
 void configure(httplib::Server& server, ServiceState& state) {
@@ -43,6 +57,10 @@ void configure(httplib::Server& server, ServiceState& state) {
   add_hub_routes(server, state);
   add_signin_routes(server, state);
   server.set_logger(log_request);
+  server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    asked_at = monotonic_ms();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   server.set_payload_max_length(request_limit);
   server.set_read_timeout(5, 0);
   server.set_write_timeout(30, 0);
