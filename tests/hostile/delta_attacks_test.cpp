@@ -153,8 +153,11 @@ TEST_F(DeltaAttacks, WrongOrCutBytesOfPacksAndPatches) {
   const BundleIndex index = releases->index();
   std::set<std::string> packs, patches;
   for (const auto& p : index.packs) packs.insert("/releases/" + p.sha256 + ".bin");
+  // Where each patch is fetched from: its patch pack when it is in one, else its own artifact.
   for (const auto& e : index.entries)
-    for (const auto& p : e.patches) patches.insert("/releases/" + p.patch.sha256 + ".bin");
+    for (const auto& p : e.patches)
+      patches.insert("/releases/" +
+                     (p.block ? index.packs[index.blocks[*p.block].pack].sha256 : p.patch.sha256) + ".bin");
   ASSERT_FALSE(patches.empty()) << "the second release patches the changed art from the first";
   // One byte flipped in the middle of what is asked for (the range, or the whole file).
   auto flip = [](const std::set<std::string>& which) {

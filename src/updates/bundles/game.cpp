@@ -26,7 +26,7 @@ std::optional<fs::path> bundle_of(const fs::path& executable) {
 Result<Stage> staged(const fs::path& root, const MacGame& mac_game, const Download& download, delta::DeltaSource* delta,
                      bool sealed) {
   if (delta && mac_game.index) {
-    auto built = delta->build(root, *mac_game.index, sealed);
+    auto built = delta->build(root, *mac_game.index, sealed, mac_game.bundle.size);
     if (built || !delta::falls_back(built.error())) return built;
   }
   auto bytes = download(mac_game.bundle, texts::label_downloading_quillmere);

@@ -12,6 +12,7 @@
 #include "updates/delta/assemble.hpp"
 #include "updates/delta/fetched_store.hpp"
 #include "updates/delta/fetcher.hpp"
+#include "updates/delta/in_flight.hpp"
 #include "updates/delta/installed_bundle.hpp"
 #include "updates/delta/plan.hpp"
 #include "updates/bundles/tools.hpp"
@@ -23,8 +24,12 @@ namespace fs = std::filesystem;
 
 }  // namespace
 
+bool dearer_than_zip_on(const LineEstimate& line, const PlanCost& plan, std::uint64_t zip_size) {
+  return zip_size > 0 && costs_more_than_zip(plan, zip_size, line, requests_in_flight);
+}
+
 bool falls_back(const char* error) {
-  return error != texts::check_permissions && error != texts::verification_failed;
+  return error == dearer_than_zip || (error != texts::check_permissions && error != texts::verification_failed);
 }
 
 DeltaSource::DeltaSource(const net::ServiceClient& client, std::string ticket, const Events& events)
@@ -69,6 +74,7 @@ struct Pieces {
 
   Result<std::vector<std::uint8_t>> get(const Artifact& piece) const {
     if (auto stored = store.read(piece.sha256, piece.size)) return std::move(*stored);
+    fetcher.expect(piece.size);
     auto fetched = fetcher.bytes(piece);
     if (!fetched) return fail(fetched.error());
     if (storable) (void)store.put(piece.sha256, *fetched);
@@ -110,7 +116,7 @@ Result<std::string> whole_text(const quillmere::delta::IndexHead& head, const Pi
 Result<const quillmere::delta::BundleIndex*> DeltaSource::read_index_through_head(const fs::path& root,
                                                                                    const Artifact& artifact) {
   if (artifact.size > quillmere::delta::head_limit) return fail(texts::verification_failed);
-  Fetcher fetcher(client_, ticket_, events_, artifact.size);
+  Fetcher fetcher(client_, ticket_, events_, artifact.size, texts::label_verifying_game);
   const std::vector<std::uint8_t> head_bytes = TRY(fetcher.bytes(artifact));
   auto head = quillmere::delta::read_head({reinterpret_cast<const char*>(head_bytes.data()), head_bytes.size()});
   if (!head) return fail(texts::verification_failed);
@@ -127,6 +133,7 @@ Result<const quillmere::delta::BundleIndex*> DeltaSource::read_index_through_hea
   if (!read) return fail(texts::verification_failed);
   index_ = std::move(*read);
   text_ = std::move(*text);
+  line_ = fetcher.line();
   keep_.clear();
   keep_.insert(head->index.sha256);
   for (const auto& patch : head->patches) keep_.insert(patch.patch.sha256);
@@ -148,7 +155,8 @@ Result<bool> DeltaSource::current(const fs::path& root, const Artifact& artifact
   return false;
 }
 
-Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& artifact, bool sealed) {
+Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& artifact, bool sealed,
+                                        std::uint64_t zip_size) {
   const auto& index = *TRY(this->index(root, artifact));
 
   FetchedStore store(root);
@@ -160,10 +168,13 @@ Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& ar
 
   std::set<std::string> keep = keep_;
   std::vector<std::uint32_t> missing;
+  std::vector<Artifact> whole;
   std::uint64_t total = 0;
   for (const auto* patch : plan.patches) {
     keep.insert(patch->patch.sha256);
-    if (!store.has(patch->patch.sha256, patch->patch.size)) total += patch->patch.size;
+    if (store.has(patch->patch.sha256, patch->patch.size)) continue;
+    total += patch->patch.size;
+    whole.push_back(Artifact{patch->patch.sha256, patch->patch.size});
   }
   for (std::uint32_t n : plan.blocks) {
     const auto& block = index.blocks[n];
@@ -173,12 +184,11 @@ Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& ar
   store.prune(keep);
   const auto runs = plan_runs(index.blocks, missing);
   for (const auto& run : runs) total += run.length;
+  // Where the line so far says the zip would come sooner, the zip it is.
+  if (dearer_than_zip_on(line_, PlanCost{total, whole.size() + runs.size()}, zip_size)) return fail(dearer_than_zip);
 
   Fetcher fetcher(client_, ticket_, events_, total);
-  for (const auto* patch : plan.patches)
-    if (!store.has(patch->patch.sha256, patch->patch.size))
-      TRY(fetcher.store(Artifact{patch->patch.sha256, patch->patch.size}, store));
-  for (const auto& run : runs) TRY(fetcher.run(run, index, store));
+  TRY(fetch_all(fetcher, whole, runs, index, store));
 
   auto stage = macos::Stage::create(root);
   if (!stage) return fail(macos::text_of(stage.error()));
