@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 }  // namespace
 
 bool dearer_than_zip_on(const LineEstimate& line, const PlanCost& plan, std::uint64_t zip_size) {
-  return zip_size > 0 && costs_more_than_zip(plan, zip_size, line, requests_in_flight);
+  return zip_size > 0 && costs_more_than_zip(plan, zip_size, line, in_flight_for(line.round_trip()));
 }
 
 bool falls_back(const char* error) {
@@ -188,7 +188,7 @@ Result<macos::Stage> DeltaSource::build(const fs::path& root, const Artifact& ar
   if (dearer_than_zip_on(line_, PlanCost{total, whole.size() + runs.size()}, zip_size)) return fail(dearer_than_zip);
 
   Fetcher fetcher(client_, ticket_, events_, total);
-  TRY(fetch_all(fetcher, whole, runs, index, store));
+  TRY(fetch_all(fetcher, whole, runs, index, store, in_flight_for(line_.round_trip())));
 
   auto stage = macos::Stage::create(root);
   if (!stage) return fail(macos::text_of(stage.error()));

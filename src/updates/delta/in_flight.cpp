@@ -7,6 +7,10 @@
 
 namespace updates::delta {
 
+std::size_t in_flight_for(double round_trip) {
+  return round_trip > 0 && round_trip < short_round_trip ? 1 : requests_in_flight;
+}
+
 Result<void> fetch_all(Fetcher& fetcher, const std::vector<Artifact>& whole, const std::vector<Run>& runs,
                        const quillmere::delta::BundleIndex& index, const FetchedStore& into, std::size_t in_flight) {
   const std::size_t count = whole.size() + runs.size();

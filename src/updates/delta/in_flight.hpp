@@ -16,6 +16,13 @@ namespace updates::delta {
 // the service sees a handful of connections per player.
 inline constexpr std::size_t requests_in_flight = 4;
 
+// Where a round trip is this short one connection keeps the line busy on its own; more would
+// only add to what a cut-off update loses in the connections' buffers.
+inline constexpr double short_round_trip = 0.005;
+
+// Requests at once on a line whose round trip is `round_trip` seconds (0: not known).
+std::size_t in_flight_for(double round_trip);
+
 // The whole artifacts and the runs into the store, up to `in_flight` requests at once, the
 // progress told at least every quarter second meanwhile. After a failure no new request starts;
 // the error is the one of the first failing request in the order given (artifacts first).
