@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 #include "dev_paths.hpp"
@@ -208,6 +209,32 @@ TEST_F(DeltaAttacks, ASlowPackFallsBackToTheZip) {
   const auto paths = server.paths();
   EXPECT_NE(std::find(paths.begin(), paths.end(), "/releases/" + releases->sha("bundle") + ".bin"), paths.end())
       << "the zip was fetched";
+  const auto& exe = releases->second["mac_game"]["executable"];
+  EXPECT_TRUE(updates::macos::game::verify_play(app() / "Contents/MacOS/quillmere", {exe["sha256"], exe["size"]},
+                                                service_settings(server.origin())));
+  EXPECT_NE(listing(app()), installed);
+}
+
+// Not an attack: a service far away. Where the round trip is long the ranges are asked for
+// several at once (here the levels' blocks and the patch pack's), and the release installs
+// through the index as it does nearby.
+TEST_F(DeltaAttacks, ALongRoundTripKeepsSeveralRangesInFlight) {
+  auto busy = std::make_shared<std::atomic<int>>(0);
+  auto most = std::make_shared<std::atomic<int>>(0);
+  Server server(files_of(releases->data, true, [busy, most](Peer& p, const std::string& path, std::string&) {
+    if (!path.ends_with(".bin")) return true;
+    const int now = ++*busy;
+    for (int seen = *most; now > seen && !most->compare_exchange_weak(seen, now);) {
+    }
+    const bool go_on = p.pause(std::chrono::milliseconds(40));  // the answer's first byte, a round trip later
+    --*busy;
+    return go_on;
+  }));
+  EXPECT_EQ(update_job(service_settings(server.origin())), "Ready");
+  const auto paths = server.paths();
+  EXPECT_EQ(std::find(paths.begin(), paths.end(), "/releases/" + releases->sha("bundle") + ".bin"), paths.end())
+      << "the zip was not fetched";
+  EXPECT_GE(most->load(), 2) << "ranges in flight at once";
   const auto& exe = releases->second["mac_game"]["executable"];
   EXPECT_TRUE(updates::macos::game::verify_play(app() / "Contents/MacOS/quillmere", {exe["sha256"], exe["size"]},
                                                 service_settings(server.origin())));
