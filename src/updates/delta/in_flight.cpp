@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace updates::delta {
@@ -11,11 +12,11 @@ std::size_t in_flight_for(double round_trip) {
   return round_trip > 0 && round_trip < short_round_trip ? 1 : requests_in_flight;
 }
 
-Result<void> fetch_all(Fetcher& fetcher, const std::vector<Artifact>& whole, const std::vector<Run>& runs,
+Fetched fetch_all(Fetcher& fetcher, const std::vector<Artifact>& whole, const std::vector<Run>& runs,
                        const quillmere::delta::BundleIndex& index, const FetchedStore& into, std::size_t in_flight) {
   const std::size_t count = whole.size() + runs.size();
   if (count == 0) return {};
-  std::vector<const char*> failed(count, nullptr);
+  std::vector<std::optional<Fetched>> failed(count);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
   std::mutex mutex;
@@ -23,9 +24,9 @@ Result<void> fetch_all(Fetcher& fetcher, const std::vector<Artifact>& whole, con
   std::size_t running = std::min(std::max<std::size_t>(in_flight, 1), count);
   auto work = [&] {
     for (std::size_t i; !stop.load() && (i = next.fetch_add(1)) < count;) {
-      auto fetched = i < whole.size() ? fetcher.store(whole[i], into) : fetcher.run(runs[i - whole.size()], index, into);
+      Fetched fetched = i < whole.size() ? fetcher.store(whole[i], into) : fetcher.run(runs[i - whole.size()], index, into);
       if (!fetched) {
-        failed[i] = fetched.error();
+        failed[i] = std::move(fetched);
         stop = true;
       }
     }
@@ -44,8 +45,8 @@ Result<void> fetch_all(Fetcher& fetcher, const std::vector<Artifact>& whole, con
     }
   }
   for (auto& t : threads) t.join();
-  for (const char* error : failed)
-    if (error) return fail(error);
+  for (auto& error : failed)
+    if (error) return std::move(*error);
   return {};
 }
 

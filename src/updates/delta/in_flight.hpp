@@ -3,6 +3,7 @@
 // another leaves the line idle for a round trip each; several connections in flight keep it busy.
 // Each request is one Fetcher call (its answer handling is the Fetcher's).
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "platform/result.hpp"
@@ -26,7 +27,12 @@ std::size_t in_flight_for(double round_trip);
 // The whole artifacts and the runs into the store, up to `in_flight` requests at once, the
 // progress told at least every quarter second meanwhile. After a failure no new request starts;
 // the error is the one of the first failing request in the order given (artifacts first).
-Result<void> fetch_all(Fetcher& fetcher, const std::vector<Artifact>& whole, const std::vector<Run>& runs,
+// What one request gives: the Fetcher's answer, whatever its error type.
+using Fetched = decltype(std::declval<Fetcher&>().run(std::declval<const Run&>(),
+                                                      std::declval<const quillmere::delta::BundleIndex&>(),
+                                                      std::declval<const FetchedStore&>()));
+
+Fetched fetch_all(Fetcher& fetcher, const std::vector<Artifact>& whole, const std::vector<Run>& runs,
                        const quillmere::delta::BundleIndex& index, const FetchedStore& into,
                        std::size_t in_flight = requests_in_flight);
 
