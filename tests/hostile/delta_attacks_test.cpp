@@ -7,9 +7,13 @@
 
 #include <atomic>
 #include <fstream>
+#include <thread>
+#include <variant>
 
 #include "dev_paths.hpp"
 #include "job_home.hpp"
+#include "jobs/job.hpp"
+#include "jobs/run.hpp"
 #include "platform/crypto.hpp"
 #include "platform/json.hpp"
 #include "platform/os/process.hpp"
@@ -239,6 +243,56 @@ TEST_F(DeltaAttacks, ALongRoundTripKeepsSeveralRangesInFlight) {
   EXPECT_TRUE(updates::macos::game::verify_play(app() / "Contents/MacOS/quillmere", {exe["sha256"], exe["size"]},
                                                 service_settings(server.origin())));
   EXPECT_NE(listing(app()), installed);
+}
+
+// Not an attack: a slow line. The patch pack's range trickles in over about three seconds, a
+// few hundred bytes at a time; the bar and the speed are told again at least once a second all
+// the while, not only when 64 KiB have come.
+TEST_F(DeltaAttacks, ProgressMovesEverySecondOnASlowLine) {
+  const BundleIndex index = releases->index();
+  std::string patch_pack;
+  for (const auto& e : index.entries)
+    for (const auto& p : e.patches)
+      if (p.block) patch_pack = "/releases/" + index.packs[index.blocks[*p.block].pack].sha256 + ".bin";
+  ASSERT_FALSE(patch_pack.empty());
+  Server server(files_of(releases->data, true, [patch_pack](Peer& p, const std::string& path, std::string& bytes) {
+    const auto range = range_of(p.request());
+    if (path != patch_pack || !range) return true;
+    const std::string body = bytes.substr(range->first, range->second - range->first + 1);
+    const std::string whole =
+        answer(206, body,
+               "Content-Range: bytes " + std::to_string(range->first) + "-" + std::to_string(range->second) + "/" +
+                   std::to_string(bytes.size()) + "\r\n");
+    const std::size_t piece = whole.size() / 10 + 1;
+    for (std::size_t at = 0; at < whole.size(); at += piece)
+      if (!p.send(std::string_view(whole).substr(at, piece)) || !p.pause(std::chrono::milliseconds(300))) return false;
+    return false;
+  }));
+  auto [events, receiver] = channel::make<updates::Event>();
+  std::string outcome;
+  std::thread job([&, events = std::move(events)] {
+    auto ran = updates::run(updates::Resume{{"Merlin_7", std::string(64, 'a')}}, events, service_settings(server.origin()));
+    outcome = !ran ? ran.error() : std::holds_alternative<updates::Ready>(*ran) ? "Ready" : "another end";
+  });
+  using Clock = std::chrono::steady_clock;
+  std::vector<Clock::time_point> told;  // each progress of the download
+  for (;;) {
+    auto next = receiver.try_recv();
+    if (auto* event = std::get_if<updates::Event>(&next)) {
+      if (auto* p = std::get_if<updates::Progress>(event); p && p->label == texts::label_downloading_quillmere)
+        told.push_back(Clock::now());
+    } else if (std::holds_alternative<channel::Disconnected>(next)) {
+      break;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  job.join();
+  ASSERT_EQ(outcome, "Ready");
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_GE(told.back() - told.front(), std::chrono::seconds(2)) << "the range trickled";
+  for (std::size_t i = 1; i < told.size(); ++i)
+    EXPECT_LT(told[i] - told[i - 1], std::chrono::seconds(1)) << "progress " << i << " of " << told.size();
 }
 
 TEST_F(DeltaAttacks, IndexesWhosePathsLeaveTheBundleOrRepeat) {
