@@ -7,8 +7,10 @@
 # next to whole-zip updates (delta).
 # Not part of scripts/test.sh: run it on demand, on an otherwise quiet machine.
 #
-#   scripts/bench.sh [SECTION...] [BUILD_DIR]   (sections: person download launcher delta;
-#                                                default all, in build/bench)
+#   scripts/bench.sh [SECTION...] [--one-way-ms=N] [--mbit=N] [BUILD_DIR]
+#     sections: person download launcher delta (default all, in build/bench); the delta section
+#     runs its updates over loopback and again over a modelled home line, by default 25 ms each
+#     way and 50 Mbit/s shared by all connections.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -17,6 +19,8 @@ sections=()
 for arg in "$@"; do
   case "$arg" in
     person|download|launcher|delta) sections+=("$arg") ;;
+    --one-way-ms=*) export QUILLMERE_LINE_ONE_WAY_MS="${arg#*=}" ;;
+    --mbit=*) export QUILLMERE_LINE_MBIT="${arg#*=}" ;;
     *) build="$arg" ;;
   esac
 done

@@ -1,5 +1,6 @@
 #include "service/server.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -34,10 +35,23 @@ std::optional<long> number(const std::string& text, long low, long high) {
   return value;
 }
 
+long long monotonic_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// When the request being answered on this thread arrived (a connection's requests are answered
+// one after another on one thread).
+thread_local long long asked_at = 0;
+
 void log_request(const httplib::Request& req, const httplib::Response& res, const ServiceState& state) {
   // The path only: queries and bodies may carry codes, verifiers, tickets or passwords.
   const std::string client = client_address(req, state.trusted_proxies);
   std::fprintf(stderr, "%s %s %s %d\n", client.c_str(), req.method.c_str(), req.path.c_str(), res.status);
+  // On the machine's monotonic clock, so that a benchmark can tell which requests waited for
+  // which answers.
+  std::fprintf(stderr, "quillmere-service: %s %s %d from port %d asked at %lld ms, answered at %lld ms\n",
+               req.method.c_str(), req.path.c_str(), res.status, req.remote_port, asked_at, monotonic_ms());
 }
 
 // Whether the request comes with a body still to be read.
@@ -54,6 +68,7 @@ void configure(httplib::SSLServer& server, ServiceState& state, const ServiceOpt
   deadline.watch(server.ssl_context());
   using Answer = httplib::Server::HandlerResponse;
   server.set_pre_routing_handler([&deadline](const httplib::Request& req, httplib::Response&) {
+    asked_at = monotonic_ms();
     if (!has_body(req)) deadline.request_read(req.ssl);
     return Answer::Unhandled;
   });

@@ -56,6 +56,22 @@ bool replace_part(const fs::path& file, std::uint64_t at, const std::string& wit
   return write_all(file, bytes);
 }
 
+fs::path quest(const fs::path& app, int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "quest-%04d.txt", i);
+  return app / "Contents/Resources/quests" / std::to_string(i / 250) / name;
+}
+
+// A small edit of the kind a text fix makes: a few words at a spot of the file.
+bool edit_quest(const fs::path& app, int i) {
+  const fs::path file = quest(app, i);
+  std::string bytes = read_all(file);
+  if (bytes.size() < 256) return false;
+  const std::string words = "the owl flies at dawn (" + std::to_string(i) + ")";
+  bytes.replace((bytes.size() / 7) * static_cast<std::size_t>(1 + i % 5), words.size(), words);
+  return write_all(file, bytes);
+}
+
 }  // namespace
 
 bool fill_first_release(const fs::path& app, const fs::path& library) {
@@ -65,10 +81,7 @@ bool fill_first_release(const fs::path& app, const fs::path& library) {
     if (!write_all(resources / "packs" / name, game_data(pack_size, ++seed))) return false;
   std::mt19937_64 random(7);
   for (int i = 0; i < small_files; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "quest-%04d.txt", i);
-    if (!write_all(resources / "quests" / std::to_string(i / 250) / name, game_data(512 + random() % 5600, 1000 + i)))
-      return false;
+    if (!write_all(quest(app, i), game_data(1024 + random() % (19 << 10), 1000 + i))) return false;
   }
   if (!write_all(resources / "art/banner.pak", game_data(3u << 20, 80))) return false;
   fs::create_directories((app / library_v1).parent_path());
@@ -98,6 +111,22 @@ std::vector<Scenario> scenarios(const std::optional<fs::path>& rebuilt) {
                      return true;
                    },
                    true});
+  out.push_back({"many-small", [](const fs::path& app) {
+                   // Two in five of the small files, each with a few words changed.
+                   for (int i = 0; i < small_files; ++i)
+                     if (i % 5 < 2 && !edit_quest(app, i)) return false;
+                   return true;
+                 }});
+  out.push_back({"scattered", [](const fs::path& app) {
+                   // A few hundred files through the whole bundle: small ones, and a spot in
+                   // each pack.
+                   for (int i = 3; i < small_files; i += 17)
+                     if (!edit_quest(app, i)) return false;
+                   for (const char* name : packs)
+                     if (!replace_part(app / "Contents/Resources/packs" / name, pack_size / 3, game_data(2000, 81)))
+                       return false;
+                   return true;
+                 }});
   out.push_back({"renamed-lib", [](const fs::path& app) {
                    // A new version of the library: its name and a few of its bytes change.
                    fs::rename(app / library_v1, app / library_v2);

@@ -2,15 +2,19 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <thread>
 
 #include "delta_bundles.hpp"
 #include "dev_paths.hpp"
 #include "dev_service.hpp"
+#include "line_relay.hpp"
 #include "processes.hpp"
 
 namespace bench {
@@ -58,16 +62,48 @@ struct JobRun {
   bool ready = false;
   double ms = 0;
   std::uint64_t fetched = 0;
+  int requests = 0;
+  int round_trips = 0;  // dependent ones, up to the first range of a pack
 };
 
-// The update job in `home`; with `cut_at`, killed once the download's progress reaches it.
-JobRun update(const Tools& t, const fs::path& home, std::optional<double> cut_at = std::nullopt) {
+// The requests of one run, from the service's log of when each was asked and answered.
+struct Asked {
+  int status;
+  long long asked, answered;
+};
+std::vector<Asked> requests_in(const std::string& log) {
+  static const std::regex line(R"(quillmere-service: GET \S+ (\d+) from port \d+ asked at (\d+) ms, answered at (\d+) ms)");
+  std::vector<Asked> out;
+  for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+    out.push_back({std::stoi((*it)[1]), std::stoll((*it)[2]), std::stoll((*it)[3])});
+  std::sort(out.begin(), out.end(), [](const Asked& a, const Asked& b) { return a.asked < b.asked; });
+  return out;
+}
+
+// How many answers, one waiting for another, come before the first pack range (206) is asked
+// for, that one included: a request waited for an answer when it was asked at least most of a
+// round trip after that answer was complete (independent requests leave together).
+int round_trips_to_first_range(const std::vector<Asked>& asked, long long round_trip_ms) {
+  std::vector<int> depth(asked.size(), 1);
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j)
+      if (asked[j].answered + round_trip_ms * 8 / 10 <= asked[i].asked) depth[i] = std::max(depth[i], depth[j] + 1);
+    if (asked[i].status == 206) return depth[i];
+  }
+  return 0;
+}
+
+// The update job in `home` against `origin` (the service, or a relay in front of it); with
+// `cut_at`, killed once the download's progress reaches it.
+JobRun update(const Tools& t, const fs::path& home, std::optional<double> cut_at = std::nullopt,
+              const std::string& origin = {}, long long round_trip_ms = 0) {
   fs::create_directories(home);
   const std::uint64_t before = settled_bytes(t);
+  const std::size_t log_before = read_text(t.log).size();
   const fs::path out = home.parent_path() / (home.filename().string() + "-job.txt");
   Launch launch;
   launch.program = QUILLMERE_DELTA_JOB_BIN;
-  launch.args = {t.origin, t.username, t.ticket};
+  launch.args = {origin.empty() ? t.origin : origin, t.username, t.ticket};
   launch.env = {{"HOME", home.string()}};
   launch.output = out;
   const auto start_at = std::chrono::steady_clock::now();
@@ -91,7 +127,20 @@ JobRun update(const Tools& t, const fs::path& home, std::optional<double> cut_at
   result.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_at).count();
   result.ready = status == 0;
   result.fetched = settled_bytes(t) - before;
+  const std::string log = read_text(t.log);
+  const auto asked = requests_in(log.substr(std::min(log_before, log.size())));
+  result.requests = static_cast<int>(asked.size());
+  result.round_trips = round_trips_to_first_range(asked, round_trip_ms);
   return result;
+}
+
+// The modelled line: 25 ms each way and 50 Mbit/s unless QUILLMERE_LINE_ONE_WAY_MS or
+// QUILLMERE_LINE_MBIT say otherwise (scripts/bench.sh --one-way-ms / --mbit).
+Line modelled_line() {
+  Line line;
+  if (const char* ms = std::getenv("QUILLMERE_LINE_ONE_WAY_MS")) line.one_way = std::chrono::milliseconds(std::atoi(ms));
+  if (const char* mbit = std::getenv("QUILLMERE_LINE_MBIT")) line.bits_per_second = std::atof(mbit) * 1e6;
+  return line;
 }
 
 void copy_home(const fs::path& from, const fs::path& to) {
@@ -116,6 +165,12 @@ std::uint64_t zip_size(const Tools& t) {
 }
 
 void line(const char* text) { std::printf("  %s\n", text), std::fflush(stdout); }
+
+std::string fixed2(double value, int digits = 2) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", digits, value);
+  return text;
+}
 
 }  // namespace
 
@@ -198,6 +253,17 @@ void report_delta(const fs::path& root) {
                 first.ms, first.ms <= zip_first.ms ? "met (no slower)" : "MISSED (no slower)");
   line(text);
 
+  // The same updates again over a modelled home line: a relay in front of the service.
+  const Line modelled = modelled_line();
+  const auto relay = LineRelay::start(dev::service_port, modelled);
+  if (!relay) return stop(service), line("the line relay could not listen");
+  const std::string line_origin = "https://127.0.0.1:" + std::to_string(relay->port());
+  const long long round_trip = 2 * modelled.one_way.count();
+  const std::string line_name = std::to_string(round_trip) + " ms, " + fixed2(modelled.bits_per_second / 1e6, 0) + " Mbit/s";
+  std::vector<std::string> over_line;
+  std::vector<double> line_ratios;
+  int many_small_requests = -1;
+
   for (const Scenario& s : scenarios(rebuilt)) {
     const fs::path app = t.work / s.name / "Quillmere.app";
     copy_home(v1.parent_path(), app.parent_path());
@@ -228,6 +294,10 @@ void report_delta(const fs::path& root) {
     copy_home(base_home, zip_home);
     fs::remove_all(zip_home / install_root / "Quillmere.app");
     const JobRun whole = update(t, zip_home);
+    const fs::path zip_line_home = t.work / ("home-" + s.name + "-zip-line");
+    copy_home(base_home, zip_line_home);
+    fs::remove_all(zip_line_home / install_root / "Quillmere.app");
+    const JobRun whole_line = update(t, zip_line_home, std::nullopt, line_origin, round_trip);
     // Through the index, patched from the first release only (as the installed game is).
     std::ofstream(history, std::ios::trunc) << first_history;
     if (!publish(t, app, revision++, true)) {
@@ -237,6 +307,17 @@ void report_delta(const fs::path& root) {
     const fs::path delta_home = t.work / ("home-" + s.name + "-delta");
     copy_home(base_home, delta_home);
     const JobRun delta = update(t, delta_home);
+    const fs::path delta_line_home = t.work / ("home-" + s.name + "-delta-line");
+    copy_home(base_home, delta_line_home);
+    const JobRun delta_line = update(t, delta_line_home, std::nullopt, line_origin, round_trip);
+    const double line_ratio = delta_line.ms / whole_line.ms;
+    line_ratios.push_back(line_ratio);
+    over_line.push_back(std::string(delta_line.ready && whole_line.ready ? "" : "NOT READY: ") + "delta " + s.name +
+                        " over " + line_name + ": " + std::to_string(std::lround(delta_line.ms)) + " ms vs zip " +
+                        std::to_string(std::lround(whole_line.ms)) + " ms (" + fixed2(line_ratio) + "x), " +
+                        std::to_string(delta_line.requests) + " requests, " + std::to_string(delta_line.round_trips) +
+                        " round trips before the first pack byte");
+    if (s.name == "many-small") many_small_requests = delta_line.requests;
     const double percent = 100.0 * static_cast<double>(delta.fetched) / static_cast<double>(zip);
     std::printf("delta %s: fetched %llu of %llu (%.2f%%), %.0f ms vs zip %.0f ms\n", s.name.c_str(),
                 static_cast<unsigned long long>(delta.fetched), static_cast<unsigned long long>(zip), percent,
@@ -259,6 +340,21 @@ void report_delta(const fs::path& root) {
     line(text);
   }
   stop(service);
+  for (const std::string& l : over_line) std::printf("%s\n", l.c_str());
+  if (!line_ratios.empty()) {
+    std::vector<double> sorted = line_ratios;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted.size() % 2 ? sorted[sorted.size() / 2]
+                                            : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
+    std::snprintf(text, sizeof text, "over the line: worst %.2fx of the zip (<= 0.5x: %s), median %.2fx (<= 0.3x: %s)",
+                  sorted.back(), sorted.back() <= 0.5 ? "met" : "MISSED", median, median <= 0.3 ? "met" : "MISSED");
+    line(text);
+  }
+  if (many_small_requests >= 0) {
+    std::snprintf(text, sizeof text, "many-small in %d requests (<= 50: %s)", many_small_requests,
+                  many_small_requests <= 50 ? "met" : "MISSED");
+    line(text);
+  }
 }
 
 }  // namespace bench

@@ -328,7 +328,16 @@ Result<Entry, IndexError> entry_of(const json::Value& v, const std::vector<Block
       auto base = json::string_field(p, "base");
       auto artifact = wire::read_artifact(p);
       if (!base || !hex::is_64_digits(*base, hex::Case::lower) || !artifact) return fail(not_an_index);
-      entry.patches.push_back(Patch{*base, *artifact});
+      Patch patch{*base, *artifact, std::nullopt};
+      if (json::optional_field(p, "block")) {
+        // The same bytes as the artifact, or no use.
+        auto block = json::u64_field(p, "block");
+        if (!block || *block >= blocks.size() || blocks[*block].sha256 != artifact->sha256 ||
+            blocks[*block].length != artifact->size)
+          return fail(not_an_index);
+        patch.block = static_cast<std::uint32_t>(*block);
+      }
+      entry.patches.push_back(std::move(patch));
     }
   }
   return entry;
@@ -384,8 +393,11 @@ std::string index_text(const BundleIndex& index) {
           item["chunks"].push_back({c.id, c.length, c.block, c.offset});
       if (!e.patches.empty()) {
         item["patches"] = json::Ordered::array();
-        for (const auto& p : e.patches)
-          item["patches"].push_back({{"base", p.base}, {"sha256", p.patch.sha256}, {"size", p.patch.size}});
+        for (const auto& p : e.patches) {
+          json::Ordered patch = {{"base", p.base}, {"sha256", p.patch.sha256}, {"size", p.patch.size}};
+          if (p.block) patch["block"] = *p.block;
+          item["patches"].push_back(std::move(patch));
+        }
       }
     }
     doc["entries"].push_back(std::move(item));

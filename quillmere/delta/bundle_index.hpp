@@ -10,13 +10,19 @@
 //    "blocks":[[pack, offset, length, raw, "sha256 of the stored frame"], …],
 //    "entries":[{"path":"Contents/…","kind":"file","mode":493,"size":N,"sha256":"…",
 //                "chunks":[["chunk id",length,block,offset in the block's content], …],
-//                "patches":[{"base":"sha256 of the earlier file","sha256":"…","size":N}]},
+//                "patches":[{"base":"sha256 of the earlier file","sha256":"…","size":N,"block":n}]},
 //               {"path":"…","kind":"link","mode":511,"target":"…"}, …]}
+//
+// A patch's optional "block" names the same bytes stored as a block of a patch pack (the patches
+// of one earlier release together, in entry order), so that a launcher fetches many patches in
+// one range; such a block has raw 1 and no chunk in it. A launcher that does not know the key
+// fetches the patch artifact itself, which is stored as well.
 //
 // A chunk id is the first 32 hex digits of the chunk's SHA-256 (chunker.hpp); a file of one
 // chunk writes it as [length,block,offset], its id being the start of the file's digest.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +62,7 @@ struct Chunk {
 struct Patch {
   std::string base;       // digest of the earlier file it applies to
   ArtifactRecord patch;   // the patch artifact
+  std::optional<std::uint32_t> block = std::nullopt;  // the same bytes as a block of a patch pack
   bool operator==(const Patch&) const = default;
 };
 

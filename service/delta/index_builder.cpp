@@ -22,9 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 using quillmere::delta::BundleIndex;
 using quillmere::delta::Entry;
+using quillmere::delta::Patch;
 
 // A patch is kept only when it beats fetching the file's own compressed content by this much.
 constexpr double patch_worth = 0.75;
+
+// Larger patches are fetched whole: a block cannot hold them, and one request each costs little
+// next to their bytes.
+constexpr std::size_t patch_block_limit = 2 * quillmere::delta::block_raw_limit;
 
 int patch_level(std::size_t size) { return size <= (8u << 20) ? 19 : 12; }
 
@@ -52,12 +57,21 @@ Result<quillmere::delta::ArtifactRecord, std::string> store_bytes(const fs::path
   return stored;
 }
 
+// A patch on its way into a patch pack: which earlier release it is from, and where it goes.
+struct PatchBytes {
+  std::size_t release;
+  std::size_t entry, patch;
+  std::vector<std::uint8_t> bytes;
+};
+
 Result<void, std::string> add_patches(const fs::path& data, Entry& fresh, std::span<const std::uint8_t> bytes,
                                       const std::vector<EarlierRelease>& earlier,
-                                      const std::set<std::string>& new_paths) {
+                                      const std::set<std::string>& new_paths, std::size_t entry_number,
+                                      std::vector<PatchBytes>& for_packs) {
   std::optional<std::size_t> own_cost;
   std::set<std::string> bases;
-  for (const EarlierRelease& release : earlier) {
+  for (std::size_t r = 0; r < earlier.size(); ++r) {
+    const EarlierRelease& release = earlier[r];
     const Entry* base = base_for(fresh, release.index, new_paths);
     if (!base || base->sha256 == fresh.sha256 || base->size == 0 || !bases.insert(base->sha256).second) continue;
     auto old = release.rebuild(*base);
@@ -66,9 +80,42 @@ Result<void, std::string> add_patches(const fs::path& data, Entry& fresh, std::s
     auto patch = quillmere::delta::make_patch(*old, bytes, patch_level(bytes.size()));
     if (patch.empty() || static_cast<double>(patch.size()) >= patch_worth * static_cast<double>(*own_cost)) continue;
     const quillmere::delta::ArtifactRecord stored = TRY(store_bytes(data, patch));
-    fresh.patches.push_back({base->sha256, stored});
+    fresh.patches.push_back({base->sha256, stored, std::nullopt});
+    if (patch.size() <= patch_block_limit) for_packs.push_back({r, entry_number, fresh.patches.size() - 1, std::move(patch)});
   }
   return {};
+}
+
+// The patches once more, in patch packs: those from one earlier release together, in the order
+// of the entries (the order a launcher applies them), so that a launcher with that release
+// fetches them in a few ranges instead of one request each. Each is a block of its pack.
+Result<void, std::string> add_patch_packs(const fs::path& data, std::vector<PatchBytes> patches, BundleIndex& index) {
+  std::stable_sort(patches.begin(), patches.end(),
+                   [](const PatchBytes& a, const PatchBytes& b) { return a.release < b.release; });
+  std::vector<std::uint8_t> pack;
+  std::vector<const PatchBytes*> in_pack;
+  auto close = [&]() -> Result<void, std::string> {
+    if (pack.empty()) return {};
+    const quillmere::delta::ArtifactRecord stored = TRY(store_bytes(data, pack));
+    const auto number = static_cast<std::uint32_t>(index.packs.size());
+    index.packs.push_back(stored);
+    std::uint64_t at = 0;
+    for (const PatchBytes* p : in_pack) {
+      Patch& patch = index.entries[p->entry].patches[p->patch];
+      patch.block = static_cast<std::uint32_t>(index.blocks.size());
+      index.blocks.push_back({number, at, static_cast<std::uint32_t>(p->bytes.size()), 1, patch.patch.sha256});
+      at += p->bytes.size();
+    }
+    pack.clear();
+    in_pack.clear();
+    return {};
+  };
+  for (const PatchBytes& p : patches) {
+    if (!pack.empty() && pack.size() + p.bytes.size() > pack_target) TRY(close());
+    pack.insert(pack.end(), p.bytes.begin(), p.bytes.end());
+    in_pack.push_back(&p);
+  }
+  return close();
 }
 
 }  // namespace
@@ -90,6 +137,7 @@ Result<BuiltIndex, std::string> build_index(const fs::path& data, const fs::path
 
   PackWriter packs(data);
   BundleIndex index;
+  std::vector<PatchBytes> for_packs;
   for (const Walked& w : *walked) {
     Entry entry;
     entry.path = w.path;
@@ -103,13 +151,14 @@ Result<BuiltIndex, std::string> build_index(const fs::path& data, const fs::path
       entry.size = bytes->size();
       entry.sha256 = crypto::sha256_hex(*bytes);
       entry.chunks = TRY(packs.add_file(*bytes));
-      TRY(add_patches(data, entry, *bytes, earlier, new_paths));
+      TRY(add_patches(data, entry, *bytes, earlier, new_paths, index.entries.size(), for_packs));
     }
     index.entries.push_back(std::move(entry));
   }
   TRY(packs.finish());
   index.packs = packs.packs();
   index.blocks = packs.blocks();
+  TRY(add_patch_packs(data, std::move(for_packs), index));
   // What a launcher will refuse is not published.
   const std::string text = quillmere::delta::index_text(index);
   const auto encoded = quillmere::delta::encode_index(index);

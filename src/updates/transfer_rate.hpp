@@ -15,6 +15,9 @@ class TransferRate {
 
   explicit TransferRate(std::uint64_t total) : total_(total) {}
 
+  // The total grew (more became known to fetch).
+  void set_total(std::uint64_t total) { total_ = total; }
+
   // `done` of the total bytes have arrived by `now`.
   void update(std::uint64_t done, Clock::time_point now = Clock::now());
 

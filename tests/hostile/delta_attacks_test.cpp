@@ -18,9 +18,13 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <variant>
 
 #include "dev_paths.hpp"
 #include "job_home.hpp"
+#include "jobs/job.hpp"
+#include "jobs/run.hpp"
 #include "platform/crypto.hpp"
 #include "platform/json.hpp"
 #include "platform/os/process.hpp"
@@ -206,8 +210,11 @@ TEST_F(DeltaAttacks, WrongOrCutBytesOfPacksAndPatches) {
   const BundleIndex index = releases->index();
   std::set<std::string> packs, patches;
   for (const auto& p : index.packs) packs.insert("/releases/" + p.sha256 + ".bin");
+  // Where each patch is fetched from: its patch pack when it is in one, else its own artifact.
   for (const auto& e : index.entries)
-    for (const auto& p : e.patches) patches.insert("/releases/" + p.patch.sha256 + ".bin");
+    for (const auto& p : e.patches)
+      patches.insert("/releases/" +
+                     (p.block ? index.packs[index.blocks[*p.block].pack].sha256 : p.patch.sha256) + ".bin");
   ASSERT_FALSE(patches.empty()) << "the second release patches the changed art from the first";
   // One byte flipped in the middle of what is asked for (the range, or the whole file).
   auto flip = [](const std::set<std::string>& which) {
@@ -520,6 +527,82 @@ TEST_F(DeltaAttacks, ConnectionsCutEvery100000BytesStillFinishTheUpdate) {
               static_cast<unsigned long long>(relay.received()), static_cast<unsigned long long>(clean), ratio);
   EXPECT_LE(ratio, 1.2);
   EXPECT_LE(runs, static_cast<int>(clean / 50'000) + 2) << "each run gets on by a good part of its 100,000 bytes";
+}
+
+// Not an attack: a service far away. Where the round trip is long the ranges are asked for
+// several at once (here the levels' blocks and the patch pack's), and the release installs
+// through the index as it does nearby.
+TEST_F(DeltaAttacks, ALongRoundTripKeepsSeveralRangesInFlight) {
+  auto busy = std::make_shared<std::atomic<int>>(0);
+  auto most = std::make_shared<std::atomic<int>>(0);
+  Server server(files_of(releases->data, true, [busy, most](Peer& p, const std::string& path, std::string&) {
+    if (!path.ends_with(".bin")) return true;
+    const int now = ++*busy;
+    for (int seen = *most; now > seen && !most->compare_exchange_weak(seen, now);) {
+    }
+    const bool go_on = p.pause(std::chrono::milliseconds(40));  // the answer's first byte, a round trip later
+    --*busy;
+    return go_on;
+  }));
+  EXPECT_EQ(update_job(service_settings(server.origin())), "Ready");
+  const auto paths = server.paths();
+  EXPECT_EQ(std::find(paths.begin(), paths.end(), "/releases/" + releases->sha("bundle") + ".bin"), paths.end())
+      << "the zip was not fetched";
+  EXPECT_GE(most->load(), 2) << "ranges in flight at once";
+  const auto& exe = releases->second["mac_game"]["executable"];
+  EXPECT_TRUE(updates::macos::game::verify_play(app() / "Contents/MacOS/quillmere", {exe["sha256"], exe["size"]},
+                                                service_settings(server.origin())));
+  EXPECT_NE(listing(app()), installed);
+}
+
+// Not an attack: a slow line. The patch pack's range trickles in over about three seconds, a
+// few hundred bytes at a time; the bar and the speed are told again at least once a second all
+// the while, not only when 64 KiB have come.
+TEST_F(DeltaAttacks, ProgressMovesEverySecondOnASlowLine) {
+  const BundleIndex index = releases->index();
+  std::string patch_pack;
+  for (const auto& e : index.entries)
+    for (const auto& p : e.patches)
+      if (p.block) patch_pack = "/releases/" + index.packs[index.blocks[*p.block].pack].sha256 + ".bin";
+  ASSERT_FALSE(patch_pack.empty());
+  Server server(files_of(releases->data, true, [patch_pack](Peer& p, const std::string& path, std::string& bytes) {
+    const auto range = range_of(p.request());
+    if (path != patch_pack || !range) return true;
+    const std::string body = bytes.substr(range->first, range->second - range->first + 1);
+    const std::string whole =
+        answer(206, body,
+               "Content-Range: bytes " + std::to_string(range->first) + "-" + std::to_string(range->second) + "/" +
+                   std::to_string(bytes.size()) + "\r\n");
+    const std::size_t piece = whole.size() / 10 + 1;
+    for (std::size_t at = 0; at < whole.size(); at += piece)
+      if (!p.send(std::string_view(whole).substr(at, piece)) || !p.pause(std::chrono::milliseconds(300))) return false;
+    return false;
+  }));
+  auto [events, receiver] = channel::make<updates::Event>();
+  std::string outcome;
+  std::thread job([&, events = std::move(events)] {
+    auto ran = updates::run(updates::Resume{{"Merlin_7", std::string(64, 'a')}}, events, service_settings(server.origin()));
+    outcome = !ran ? ran.error() : std::holds_alternative<updates::Ready>(*ran) ? "Ready" : "another end";
+  });
+  using Clock = std::chrono::steady_clock;
+  std::vector<Clock::time_point> told;  // each progress of the download
+  for (;;) {
+    auto next = receiver.try_recv();
+    if (auto* event = std::get_if<updates::Event>(&next)) {
+      if (auto* p = std::get_if<updates::Progress>(event); p && p->label == texts::label_downloading_quillmere)
+        told.push_back(Clock::now());
+    } else if (std::holds_alternative<channel::Disconnected>(next)) {
+      break;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  job.join();
+  ASSERT_EQ(outcome, "Ready");
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_GE(told.back() - told.front(), std::chrono::seconds(2)) << "the range trickled";
+  for (std::size_t i = 1; i < told.size(); ++i)
+    EXPECT_LT(told[i] - told[i - 1], std::chrono::seconds(1)) << "progress " << i << " of " << told.size();
 }
 
 TEST_F(DeltaAttacks, IndexesWhosePathsLeaveTheBundleOrRepeat) {

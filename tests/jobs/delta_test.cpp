@@ -121,6 +121,35 @@ TEST_F(DeltaTest, AResourceOnlyReleaseIsInstalledFetchingAboutThatFile) {
   EXPECT_TRUE(checked.contains(second.mac_game->index->sha256));
 }
 
+// A release that touches many small files: their patches come out of the patch pack in a few
+// ranges, not one request each (a request costs a round trip on a home line).
+TEST_F(DeltaTest, ManySmallChangedFilesAreFetchedInAFewRequests) {
+  std::map<std::string, std::string> files;
+  std::mt19937_64 random(21);
+  for (int i = 0; i < 400; ++i) {
+    std::string text;
+    while (text.size() < 1000 + random() % 3000) text += "line " + std::to_string(random() % 100000) + " of the tale\n";
+    files["quests/q" + std::to_string(i) + ".txt"] = text;
+  }
+  publish(6, files);
+  ASSERT_EQ(trace(job(resume(), settings)).back(), "Ready");
+  for (int i = 0; i < 400; i += 3) files["quests/q" + std::to_string(i) + ".txt"].replace(100, 9, "the owl! ");
+  const auto second = publish(7, files);
+  const std::size_t log_from = service.log().size();
+  ASSERT_EQ(trace(job(resume(), settings)).back(), "Ready");
+  EXPECT_EQ(installed("quests/q99.txt"), files["quests/q99.txt"]);
+  EXPECT_TRUE(playable(second));
+
+  // 134 files changed, each with a patch: the head, the index's patch and the patch pack's
+  // ranges (the blocks of the changed chunks are not needed).
+  const auto fetched = sent(service.log(), log_from);
+  EXPECT_FALSE(fetched.contains(second.mac_game->bundle.sha256)) << "the zip is not fetched";
+  static const std::regex request(R"(sent \d+ body bytes of)");
+  const std::string tail = service.log().substr(log_from);
+  const auto requests = std::distance(std::sregex_iterator(tail.begin(), tail.end(), request), std::sregex_iterator());
+  EXPECT_LE(requests, 5) << tail;
+}
+
 TEST_F(DeltaTest, AnInstalledBundleWithoutItsSealListingStillLendsItsFiles) {
   // As a codesigned bundle has none: the files are hashed to learn what they hold.
   publish(4, {{"levels.dat", levels}, {"art.dat", art}});

@@ -33,7 +33,7 @@ Result<Stage> staged(const fs::path& root, const MacGame& mac_game, const Downlo
                      bool sealed) {
   if (delta && mac_game.index) {
     delta->keep_zip(mac_game.bundle.sha256);
-    auto built = delta->build(root, *mac_game.index, sealed);
+    auto built = delta->build(root, *mac_game.index, sealed, mac_game.bundle.size);
     if (built) return std::move(*built);
     if (!delta::falls_back(built.error())) return fail(delta::text_of(built.error()));
   }

@@ -15,6 +15,7 @@
 #include "updates/delta/assemble.hpp"
 #include "updates/delta/fetched_store.hpp"
 #include "updates/delta/fetcher.hpp"
+#include "updates/delta/in_flight.hpp"
 #include "updates/delta/installed_bundle.hpp"
 #include "updates/delta/plan.hpp"
 #include "updates/bundles/tools.hpp"
@@ -25,6 +26,10 @@ namespace {
 namespace fs = std::filesystem;
 
 }  // namespace
+
+bool dearer_than_zip_on(const LineEstimate& line, const PlanCost& plan, std::uint64_t zip_size) {
+  return zip_size > 0 && costs_more_than_zip(plan, zip_size, line, in_flight_for(line.round_trip()));
+}
 
 DeltaSource::DeltaSource(const net::ServiceClient& client, std::string ticket, const Events& events)
     : client_(client), ticket_(std::move(ticket)), events_(events) {}
@@ -72,8 +77,10 @@ struct Pieces {
   Fetcher& fetcher;
 
   Result<std::vector<std::uint8_t>, Error> get(const Artifact& piece) const {
+    if (storable)
+      if (auto stored = store.read(piece.sha256, piece.size)) return std::move(*stored);
+    fetcher.expect(piece.size);
     if (!storable) return fetcher.bytes(piece, Error::bad_index);
-    if (auto stored = store.read(piece.sha256, piece.size)) return std::move(*stored);
     TRY(fetcher.store(piece, store, Error::bad_index));
     auto stored = store.read(piece.sha256, piece.size);
     if (!stored) return fail(Error::bad_index);
@@ -113,7 +120,7 @@ Result<std::string, Error> whole_text(const quillmere::delta::IndexHead& head, c
 Result<const quillmere::delta::BundleIndex*, Error> DeltaSource::read_index_through_head(const fs::path& root,
                                                                                           const Artifact& artifact) {
   if (artifact.size > quillmere::delta::head_limit) return fail(Error::bad_index);
-  Fetcher fetcher(client_, ticket_, events_, artifact.size);
+  Fetcher fetcher(client_, ticket_, events_, artifact.size, texts::label_verifying_game);
   const std::vector<std::uint8_t> head_bytes = TRY(fetcher.bytes(artifact, Error::bad_index));
   auto head = quillmere::delta::read_head({reinterpret_cast<const char*>(head_bytes.data()), head_bytes.size()});
   if (!head) return fail(Error::bad_index);
@@ -129,6 +136,7 @@ Result<const quillmere::delta::BundleIndex*, Error> DeltaSource::read_index_thro
   if (!read) return fail(Error::bad_index);
   index_ = std::move(*read);
   text_ = std::move(*text);
+  line_ = fetcher.line();
   keep_.clear();
   keep_.insert(head->index.sha256);
   for (const auto& patch : head->patches) keep_.insert(patch.patch.sha256);
@@ -150,7 +158,8 @@ Result<bool, Error> DeltaSource::current(const fs::path& root, const Artifact& a
   return false;
 }
 
-Result<macos::Stage, Error> DeltaSource::build(const fs::path& root, const Artifact& artifact, bool sealed) {
+Result<macos::Stage, Error> DeltaSource::build(const fs::path& root, const Artifact& artifact, bool sealed,
+                                                std::uint64_t zip_size) {
   const auto& index = *TRY(this->index(root, artifact));
 
   FetchedStore store(root);
@@ -162,16 +171,16 @@ Result<macos::Stage, Error> DeltaSource::build(const fs::path& root, const Artif
 
   std::set<std::string> keep = keep_;
   if (!zip_.empty()) keep.insert(zip_);
-  std::vector<const quillmere::delta::Patch*> patches;
   std::vector<std::uint32_t> missing;
+  std::vector<Artifact> whole;
   std::uint64_t total = 0;
   // A kept piece is trusted only once its bytes are its digest again (a power cut or a bad
   // block may have changed them since); one that is not goes, and is fetched below.
   for (const auto* patch : plan.patches) {
     keep.insert(patch->patch.sha256);
     if (store.verified(patch->patch.sha256, patch->patch.size)) continue;
-    patches.push_back(patch);
     total += patch->patch.size;
+    whole.push_back(Artifact{patch->patch.sha256, patch->patch.size});
   }
   for (std::uint32_t n : plan.blocks) {
     const auto& block = index.blocks[n];
@@ -181,10 +190,11 @@ Result<macos::Stage, Error> DeltaSource::build(const fs::path& root, const Artif
   store.prune(keep);
   const auto runs = plan_runs(index.blocks, missing);
   for (const auto& run : runs) total += run.length;
+  // Where the line so far says the zip would come sooner, the zip it is.
+  if (dearer_than_zip_on(line_, PlanCost{total, whole.size() + runs.size()}, zip_size)) return fail(Error::dearer_than_zip);
 
   Fetcher fetcher(client_, ticket_, events_, total);
-  for (const auto* patch : patches) TRY(fetcher.store(Artifact{patch->patch.sha256, patch->patch.size}, store));
-  for (const auto& run : runs) TRY(fetcher.run(run, index, store));
+  TRY(fetch_all(fetcher, whole, runs, index, store, in_flight_for(line_.round_trip())));
 
   auto stage = macos::Stage::create(root);
   if (!stage) return fail(Error::disk);

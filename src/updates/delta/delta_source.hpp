@@ -11,12 +11,16 @@
 #include "platform/net/http.hpp"
 #include "platform/result.hpp"
 #include "quillmere/delta/bundle_index.hpp"
+#include "updates/delta/cost.hpp"
 #include "updates/delta/errors.hpp"
 #include "updates/delta/installed_bundle.hpp"
 #include "updates/artifact.hpp"
 #include "updates/bundles/stage.hpp"
 
 namespace updates::delta {
+
+// The plan's bytes and requests would take longer on the line than the zip of `zip_size` bytes.
+bool dearer_than_zip_on(const LineEstimate& line, const PlanCost& plan, std::uint64_t zip_size);
 
 class DeltaSource {
  public:
@@ -34,9 +38,12 @@ class DeltaSource {
   void read_ahead(const std::filesystem::path& root, const Artifact& index);
 
   // The stage with Quillmere.app built by the index, fetching only what the installed bundle
-  // cannot give (`sealed`: its seal was verified just now). What was fetched stays in the
-  // install root until finish().
-  Result<macos::Stage, Error> build(const std::filesystem::path& root, const Artifact& index, bool sealed);
+  // cannot give (`sealed`: its seal was verified just now), several requests at once. What was
+  // fetched stays in the install root until finish(). Error::dearer_than_zip, before any fetch,
+  // when the plan would take longer than the zip of `zip_size` bytes on the line the head's and
+  // index's fetches showed.
+  Result<macos::Stage, Error> build(const std::filesystem::path& root, const Artifact& index, bool sealed,
+                                    std::uint64_t zip_size = 0);
 
   // With the release's bundle in place (installed by any path, or found current): the fetched
   // files go, and the index of the release is kept (root/.quillmere-index, its JSON text) as
@@ -62,6 +69,7 @@ class DeltaSource {
   std::optional<Error> index_error_;  // why the index could not be had, once it could not
   std::optional<InstalledBundle> installed_;
   std::string text_;  // the JSON text of index_
+  LineEstimate line_;  // what the fetches of the head and the index showed
   std::set<std::string> keep_;  // what of the index's own pieces the fetched store keeps
   std::string zip_;
 };

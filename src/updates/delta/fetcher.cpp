@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "platform/crypto.hpp"
 #include "platform/os/write_all.hpp"
@@ -16,6 +17,8 @@ namespace {
 constexpr std::uint64_t progress_step = 65'536;
 // A range answered in ever smaller pieces is a server without working ranges after this many.
 constexpr int short_answers_limit = 64;
+// On a slow line 64 KiB can take half a minute; the bar moves at least this often meanwhile.
+constexpr std::chrono::milliseconds progress_every{250};
 
 std::string url_of(const net::ServiceClient& client, const std::string& sha256) {
   return client.service_origin() + "/releases/" + sha256 + ".bin";
@@ -137,28 +140,59 @@ std::vector<Run> plan_runs(const std::vector<Block>& blocks, std::vector<std::ui
   return runs;
 }
 
-Fetcher::Fetcher(const net::ServiceClient& client, const std::string& ticket, const Events& events, std::uint64_t total)
-    : client_(client), ticket_(ticket), events_(events), total_(std::max<std::uint64_t>(total, 1)), rate_(total_) {}
+Fetcher::Fetcher(const net::ServiceClient& client, const std::string& ticket, const Events& events, std::uint64_t total,
+                 const char* label)
+    : client_(client),
+      ticket_(ticket),
+      events_(events),
+      label_(label ? label : texts::label_downloading_quillmere),
+      total_(std::max<std::uint64_t>(total, 1)),
+      rate_(total_) {}
+
+void Fetcher::tell(std::chrono::steady_clock::time_point now) {
+  last_ = done_;
+  told_ = now;
+  float fraction = static_cast<float>(std::min(1.0, static_cast<double>(done_) / static_cast<double>(total_)));
+  rate_.update(done_, now);
+  events_.send(Progress{label_, fraction, rate_.bytes_per_second(), rate_.seconds_left()});
+}
 
 void Fetcher::count(std::uint64_t n) {
+  std::lock_guard lock(mutex_);
   done_ += n;
-  if (done_ - last_ >= progress_step || done_ >= total_) {
-    last_ = done_;
-    float fraction = static_cast<float>(std::min(1.0, static_cast<double>(done_) / static_cast<double>(total_)));
-    rate_.update(done_);
-    events_.send(Progress{texts::label_downloading_quillmere, fraction, rate_.bytes_per_second(), rate_.seconds_left()});
-  }
+  const auto now = std::chrono::steady_clock::now();
+  if (done_ - last_ >= progress_step || done_ >= total_ || now - told_ >= progress_every) tell(now);
+}
+
+void Fetcher::tick() {
+  std::lock_guard lock(mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - told_ >= progress_every) tell(now);
+}
+
+void Fetcher::expect(std::uint64_t more) {
+  std::lock_guard lock(mutex_);
+  total_ += more;
+  rate_.set_total(total_);
 }
 
 Result<std::vector<std::uint8_t>, Error> Fetcher::bytes(const Artifact& artifact, Error wrong) {
   std::vector<std::uint8_t> out;
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> first;
   auto got = get_range(client_, url_of(client_, artifact.sha256), ticket_, 0, artifact.size, false,
                        [&](std::span<const std::uint8_t> chunk) -> Result<void, Error> {
+                         if (!first) first = std::chrono::steady_clock::now();
                          out.insert(out.end(), chunk.begin(), chunk.end());
+                         count(chunk.size());
                          return {};
                        });
   if (!got) return fail(got.error() == Error::wrong_piece ? wrong : got.error());
-  if (crypto::sha256_hex(out) != artifact.sha256) return fail(wrong);
+  if (out.size() != artifact.size || crypto::sha256_hex(out) != artifact.sha256) return fail(wrong);
+  const auto end = std::chrono::steady_clock::now();
+  using Seconds = std::chrono::duration<double>;
+  std::lock_guard lock(mutex_);
+  line_.add({Seconds(first.value_or(end) - start).count(), Seconds(end - start).count(), out.size()});
   return out;
 }
 

@@ -1,15 +1,19 @@
 #pragma once
 // The network side of a delta update: whole artifacts (index, patches) and runs of blocks out
 // of packs with one Range request each, every piece checked against its digest and written
-// into the fetched store as it completes. Progress counts the bytes to fetch.
+// into the fetched store as it completes. Progress counts the bytes to fetch and is told at
+// least every quarter second while bytes come (and by tick() when they do not), so a slow line
+// still shows movement. Several requests may run at once on one Fetcher (in_flight.hpp).
 //
 // Every request runs until it stalls, never under the whole-call limit. What arrives of a piece
 // before an answer breaks off is kept (a partial file in the store) and the next request for it
 // asks with a Range from where it stopped. A 206 must be for exactly the range asked for or its
 // start (a shorter one: the rest is asked for); a 206 for another range, or a 200 to a range
 // request, is a server without working ranges, and the transfer stops before its body is read.
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -22,6 +26,7 @@
 #include "quillmere/delta/bundle_index.hpp"
 #include "updates/artifact.hpp"
 #include "updates/transfer_rate.hpp"
+#include "updates/delta/cost.hpp"
 #include "updates/delta/errors.hpp"
 #include "updates/delta/fetched_store.hpp"
 
@@ -62,7 +67,9 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> content_range(std::string
 
 class Fetcher {
  public:
-  Fetcher(const net::ServiceClient& client, const std::string& ticket, const Events& events, std::uint64_t total);
+  // `label`: what the progress says (the head and index are fetched while the game is verified).
+  Fetcher(const net::ServiceClient& client, const std::string& ticket, const Events& events, std::uint64_t total,
+          const char* label = nullptr);
 
   // The whole artifact into memory (for the head; the caller bounds its size). Bytes that are
   // not the artifact's are `wrong`.
@@ -77,16 +84,30 @@ class Fetcher {
   // its first block.
   Result<void, Error> run(const Run& run, const quillmere::delta::BundleIndex& index, const FetchedStore& into);
 
+  // More bytes to fetch than the total it was made with (the index, once the head names it).
+  void expect(std::uint64_t more);
+
+  // Tells the progress again when it has not been told for a while, bytes or not.
+  void tick();
+
+  // How long the whole fetches (bytes()) took: what the line is like.
+  const LineEstimate& line() const { return line_; }
+
  private:
   void count(std::uint64_t n);
+  void tell(std::chrono::steady_clock::time_point now);  // with mutex_ held
 
   const net::ServiceClient& client_;
   const std::string& ticket_;
   const Events& events_;
+  const char* label_;
+  std::mutex mutex_;  // what follows; requests run on several threads
   std::uint64_t total_;
   std::uint64_t done_ = 0;
   std::uint64_t last_ = 0;
+  std::chrono::steady_clock::time_point told_{};
   TransferRate rate_;
+  LineEstimate line_;
 };
 
 }  // namespace updates::delta

@@ -45,7 +45,11 @@ Plan make_plan(const quillmere::delta::BundleIndex& index, const InstalledBundle
           file.way = Way::Patch;
           file.source = *base;
           file.patch = &patch;
-          if (patches.insert(patch.patch.sha256).second) plan.patches.push_back(&patch);
+          // In a patch pack it is a block, fetched in a range with its neighbours.
+          if (patch.block)
+            blocks.insert(*patch.block);
+          else if (patches.insert(patch.patch.sha256).second)
+            plan.patches.push_back(&patch);
           break;
         }
       if (file.way != Way::Patch) {

@@ -23,8 +23,8 @@ struct FilePlan {
 
 struct Plan {
   std::vector<FilePlan> files;         // one per index entry
-  std::vector<std::uint32_t> blocks;   // the blocks the chunks need, each once
-  std::vector<const quillmere::delta::Patch*> patches;
+  std::vector<std::uint32_t> blocks;   // the blocks the chunks and patches need, each once
+  std::vector<const quillmere::delta::Patch*> patches;  // those fetched whole (not in a patch pack)
   std::uint64_t reused_bytes = 0;
 };
 
