@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 
 namespace service {
 namespace {
@@ -26,10 +27,12 @@ bool ip_address(const std::string& text) {
 std::string client_address(const httplib::Request& req, std::span<const std::string> trusted_proxies) {
   if (std::find(trusted_proxies.begin(), trusted_proxies.end(), req.remote_addr) == trusted_proxies.end())
     return req.remote_addr;
-  // Several headers read as one list; the proxy's own entry is the last.
-  const std::size_t headers = req.get_header_value_count("X-Forwarded-For");
-  if (headers == 0) return req.remote_addr;
-  const std::string list = req.get_header_value("X-Forwarded-For", headers - 1);
+  // Several headers read as one list; the proxy's own entry is the last. Read from the header
+  // map itself (inline), not through the library's compiled accessors, so that the unit tests
+  // also link where the library is not the C++ library's own build (the libc++ stage).
+  const auto [first, end] = req.headers.equal_range("X-Forwarded-For");
+  if (first == end) return req.remote_addr;
+  const std::string& list = std::prev(end)->second;
   const auto comma = list.rfind(',');
   std::string last = trimmed(comma == std::string::npos ? std::string_view(list) : std::string_view(list).substr(comma + 1));
   return ip_address(last) ? last : req.remote_addr;
