@@ -9,21 +9,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "support/hostile_server.hpp"
+
 namespace hostile {
 namespace {
-
-int listen_on_loopback(int& port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-    throw std::runtime_error("relay: cannot listen");
-  port = ntohs(addr.sin_port);
-  return fd;
-}
 
 int connect_to(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -49,7 +38,7 @@ bool send_all(int fd, const char* data, std::size_t n) {
 }  // namespace
 
 Relay::Relay(int target_port, std::uint64_t cut) : target_port_(target_port), cut_(cut) {
-  listener_ = listen_on_loopback(port_);
+  listener_ = loopback_listener(port_);
   thread_ = std::thread([this] { serve(); });
 }
 

@@ -16,6 +16,8 @@ namespace {
 
 constexpr timeval io_slice{0, 200'000};  // how often a blocked write looks at `stopping`
 
+}  // namespace
+
 int loopback_listener(int& port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
@@ -28,8 +30,6 @@ int loopback_listener(int& port) {
   port = ntohs(addr.sin_port);
   return fd;
 }
-
-}  // namespace
 
 bool Peer::send(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -18,6 +18,9 @@
 
 namespace hostile {
 
+// A listening socket on 127.0.0.1 at a free port (written to `port`).
+int loopback_listener(int& port);
+
 struct Request {
   std::string method;
   std::string path;
