@@ -195,7 +195,10 @@ void report_delta(const fs::path& root) {
   if (!release_tool(t, {"bundle", "game", "--executable", first_exe.string(), "--icon", icon, "--version", "2.0",
                         "--out", v1.string()}) ||
       !fill_first_release(v1, QUILLMERE_SERVICE_BIN) || !release_tool(t, {"seal", v1.string()}) ||
-      !publish(t, v1, 1, true)) {
+      !publish(t, v1, 1, true) ||
+      // The history counts a release's index once its manifest is known to be the one served;
+      // every scenario below starts again from this history after other manifests were served.
+      !release_tool(t, {"refresh", "--data", t.data.string()})) {
     line("publishing the first release failed (see release-tool.log)");
     return;
   }
