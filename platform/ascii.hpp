@@ -1,6 +1,6 @@
 #pragma once
-// ASCII white space and printable text, as the request lines, documents and news that arrive
-// from outside are checked.
+// ASCII white space, printable text and case, as the request lines, documents, news and header
+// names that arrive from outside are checked.
 #include <algorithm>
 #include <string_view>
 
@@ -25,6 +25,13 @@ inline bool printable(std::string_view text) {
     auto byte = static_cast<unsigned char>(c);
     return byte >= 0x20 && byte <= 0x7e;
   });
+}
+
+// The same text once A-Z are taken as a-z (how HTTP header names compare).
+inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace ascii

@@ -1,7 +1,6 @@
 #include "updates/client.hpp"
 
-#include <algorithm>
-
+#include "platform/ascii.hpp"
 #include "texts.hpp"
 
 namespace updates {
@@ -28,10 +27,7 @@ Result<void> get(const net::ServiceClient& client, const std::string& url, const
   std::string content_range;
   net::BodySink sink;
   sink.on_header = [&](std::string_view name, std::string_view value) {
-    if (name.size() == 13 && std::equal(name.begin(), name.end(), "content-range", [](char a, char b) {
-          return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-        }))
-      content_range = value;
+    if (ascii::equal_ignoring_case(name, "Content-Range")) content_range = value;
   };
   sink.on_status = [&](long s) {
     status = s;

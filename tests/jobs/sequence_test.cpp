@@ -99,6 +99,19 @@ TEST_F(JobTest, MalformedTicketsFailBeforeAnyRequest) {
   EXPECT_GT(stand_in.requests(), 0);
 }
 
+// A job that installed the release, or one refused at its manifest: nothing installed, nothing
+// cached under `cached`.
+void expect_installed_or_refused(const std::vector<updates::Event>& events, bool accepted, const fs::path& root,
+                                 const std::string& cached) {
+  if (accepted) {
+    EXPECT_EQ(trace(events), fresh_install);
+    return;
+  }
+  EXPECT_EQ(trace(events), (Lines{"Progress Checking for updates", std::string("Failed ") + texts::verification_failed}));
+  EXPECT_FALSE(fs::exists(root / "Quillmere.app"));
+  EXPECT_FALSE(fs::exists(root / cached));
+}
+
 // A manifest cached from an earlier run in the install root.
 struct Rollback {
   std::uint64_t cached_revision, cached_build, fetched_revision, fetched_build;
@@ -126,15 +139,8 @@ TEST_F(JobTest, OlderManifestThanTheCachedOneIsRefused) {
     fetched.revision = c.fetched_revision;
     fetched.launcher_build = c.fetched_build;
     serve(fetched);
-    auto events = job(resume(), settings);
-    if (c.accepted) {
-      EXPECT_EQ(trace(events), fresh_install);
-    } else {
-      EXPECT_EQ(trace(events),
-                (Lines{"Progress Checking for updates", std::string("Failed ") + texts::verification_failed}));
-      EXPECT_FALSE(fs::exists(fresh.root() / "Quillmere.app"));
-      EXPECT_FALSE(fs::exists(fresh.root() / (std::to_string(c.fetched_revision) + ".json")));
-    }
+    expect_installed_or_refused(job(resume(), settings), c.accepted, fresh.root(),
+                                std::to_string(c.fetched_revision) + ".json");
   }
 }
 
@@ -188,15 +194,7 @@ TEST_F(JobTest, TheBuildsFloorRevisionHoldsWithAnEmptyCache) {
     SCOPED_TRACE(c.floor);
     Home fresh;
     settings.min_revision = c.floor;
-    auto events = job(resume(), settings);
-    if (c.accepted) {
-      EXPECT_EQ(trace(events), fresh_install);
-    } else {
-      EXPECT_EQ(trace(events),
-                (Lines{"Progress Checking for updates", std::string("Failed ") + texts::verification_failed}));
-      EXPECT_FALSE(fs::exists(fresh.root() / "Quillmere.app"));
-      EXPECT_FALSE(fs::exists(fresh.root() / "3.json"));
-    }
+    expect_installed_or_refused(job(resume(), settings), c.accepted, fresh.root(), "3.json");
   }
 }
 

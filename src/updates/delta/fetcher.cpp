@@ -6,6 +6,7 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/ascii.hpp"
 #include "platform/crypto.hpp"
 #include "platform/os/write_all.hpp"
 #include "texts.hpp"
@@ -22,13 +23,6 @@ constexpr std::chrono::milliseconds progress_every{250};
 
 std::string url_of(const net::ServiceClient& client, const std::string& sha256) {
   return client.service_origin() + "/releases/" + sha256 + ".bin";
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 // One GET: the whole file (a 200, at most `length` bytes), or with a Range a 206 for exactly
@@ -49,7 +43,7 @@ Result<void, Error> get_once(const net::ServiceClient& client, const std::string
   std::optional<Error> stopped;
   net::BodySink sink;
   sink.on_header = [&](std::string_view name, std::string_view value) {
-    if (same_name(name, "Content-Range")) range_header = std::string(value);
+    if (ascii::equal_ignoring_case(name, "Content-Range")) range_header = std::string(value);
   };
   sink.on_status = [&](long status) {
     if (status == 401 || status == 403) stopped = Error::session_expired;
